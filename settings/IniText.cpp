@@ -1,0 +1,154 @@
+#include "settings/IniText.h"
+
+#include <algorithm>
+
+namespace settings {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\v\f";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// One line of the text: [begin, contentEnd) is its content, [contentEnd, end) its line end
+// ("\r\n", "\n", "\r" or nothing on the last line).
+struct Line {
+    enum class Kind { Section, Key, Other };
+    Kind kind = Kind::Other;
+    std::size_t begin = 0, contentEnd = 0, end = 0;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // key value, trimmed
+};
+
+Line Classify(std::string_view text, std::size_t begin, std::size_t contentEnd, std::size_t end) {
+    Line line{Line::Kind::Other, begin, contentEnd, end, {}, {}};
+    const std::string_view content = Trimmed(text.substr(begin, contentEnd - begin));
+    if (content.empty() || content[0] == ';' || content[0] == '#') return line;
+    if (content[0] == '[') {
+        const std::size_t close = content.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = Line::Kind::Section;
+            line.name = Trimmed(content.substr(1, close - 1));
+        }
+        return line;
+    }
+    const std::size_t equals = content.find('=');
+    if (equals != std::string_view::npos) {
+        line.kind = Line::Kind::Key;
+        line.name = Trimmed(content.substr(0, equals));
+        line.value = Trimmed(content.substr(equals + 1));
+    }
+    return line;
+}
+
+// Walks the lines in order; a leading byte-order mark is not part of the first line's content.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text)
+        : text_(text), next_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
+
+    bool Next(Line& line) {
+        if (next_ >= text_.size()) return false;
+        const std::size_t begin = next_;
+        std::size_t contentEnd = text_.find_first_of("\r\n", begin);
+        std::size_t end;
+        if (contentEnd == std::string_view::npos) {
+            contentEnd = end = text_.size();
+        } else {
+            end = contentEnd + 1;
+            if (text_[contentEnd] == '\r' && end < text_.size() && text_[end] == '\n') ++end;
+        }
+        next_ = end;
+        line = Classify(text_, begin, contentEnd, end);
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t next_;
+};
+
+// Where a key is, or where it would go.
+struct Placement {
+    std::optional<Line> keyLine;             // the existing key
+    std::optional<std::size_t> insertAfter;  // end of the section's last key (or header) line
+};
+
+Placement Locate(std::string_view text, std::string_view section, std::string_view key) {
+    Placement placement;
+    bool inSection = false;
+    LineReader reader(text);
+    for (Line line; reader.Next(line);) {
+        if (line.kind == Line::Kind::Section) {
+            inSection = EqualIgnoringCase(line.name, section);
+            if (inSection && !placement.insertAfter) placement.insertAfter = line.end;
+        } else if (inSection && line.kind == Line::Kind::Key) {
+            if (EqualIgnoringCase(line.name, key)) {
+                placement.keyLine = line;
+                return placement;
+            }
+            placement.insertAfter = line.end;
+        }
+    }
+    return placement;
+}
+
+bool EndsWithLineBreak(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+}  // namespace
+
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
+                                          std::string_view key) {
+    const Placement placement = Locate(text, section, key);
+    if (!placement.keyLine) return std::nullopt;
+    return placement.keyLine->value;
+}
+
+std::string WithValue(std::string_view text, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    const Placement placement = Locate(text, section, key);
+    std::string result;
+    result.reserve(text.size() + keyLine.size() + section.size() + 8);
+    if (placement.keyLine) {
+        result.append(text.substr(0, placement.keyLine->begin));
+        result.append(keyLine);
+        result.append(text.substr(placement.keyLine->contentEnd));
+    } else if (placement.insertAfter) {
+        const std::size_t at = *placement.insertAfter;
+        result.append(text.substr(0, at));
+        if (!EndsWithLineBreak(result)) result.append("\n");
+        result.append(keyLine).append("\n");
+        result.append(text.substr(at));
+    } else {
+        result.append(text);
+        if (!result.empty() && !EndsWithLineBreak(result)) result.append("\n");
+        result.append("[").append(section).append("]\n").append(keyLine).append("\n");
+    }
+    return result;
+}
+
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
+    auto isName = [](std::string_view name, char forbidden) {
+        return !name.empty() && Trimmed(name) == name &&
+               name.find_first_of(std::string{'\r', '\n', '\0', forbidden}) == std::string_view::npos &&
+               name[0] != ';' && name[0] != '#' && name[0] != '[';
+    };
+    return isName(section, ']') && isName(key, '=') &&
+           value.find_first_of("\r\n") == std::string_view::npos;
+}
+
+}  // namespace settings
