@@ -1,0 +1,40 @@
+#pragma once
+#include "figure/FrameCache.h"
+
+namespace figure {
+
+// The figure's pictures and the frame sequence: the sheet (Img1), its mask (Msk1), the
+// back buffer (Buf1), the frame cursor and the source rectangle of the cell being drawn.
+class Animation {
+public:
+    explicit Animation(Sheet sheet) : sheet_(std::move(sheet)) {}
+
+    // Cell size from the sheet; the first step of start-up.
+    FrameSize DeriveFrameSize() { return size_ = CellSize(sheet_.width, sheet_.height); }
+    // Builds the mask and gives the back buffer the size of the largest window (2 x cell).
+    void BuildMask();
+
+    // Composes the cursor's cell (mirrored or not) at the window size into the back
+    // buffer's top-left corner, leaving the rest of the buffer as it was, then advances.
+    const ComposedFrame& DrawNextFrame(bool mirrored, int width, int height);
+
+    const Sheet& Img1() const { return sheet_; }
+    const Mask& Msk1() const { return mask_; }
+    const Bitmap& Buf1() const { return buffer_; }
+    FrameSize Size() const { return size_; }
+    const FrameCursor& Cursor() const { return cursor_; }
+    const TRect& SourceRect() const { return sourceRect_; }
+    const FrameCache& Cache() const { return cache_; }
+
+private:
+    Sheet sheet_;
+    Mask mask_;
+    FrameSize size_;
+    int bufferWidth_ = 0, bufferHeight_ = 0;  // bounds of Buf1; its pixels appear on first use
+    Bitmap buffer_;
+    FrameCursor cursor_;
+    TRect sourceRect_;
+    FrameCache cache_;
+};
+
+}  // namespace figure

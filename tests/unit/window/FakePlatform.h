@@ -1,0 +1,79 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EmbeddedAssets.h"
+#include "figure/Sheet.h"
+#include "window/Platform.h"
+
+// Records what the form asks of the desktop, in order, as readable lines.
+class FakePlatform : public Platform {
+public:
+    std::vector<std::string> calls;
+    ScreenSize screen{1920, 1080};
+    std::string executable = "/opt/figurine/bin/figurine";
+    char decimalSeparator = '.';
+    std::optional<std::string> fileChoice, folderChoice;
+    bool autostartFails = false;
+    std::vector<std::string> opened;
+    bool imageVisible = true;
+    int presented = 0;
+
+    void SetBounds(int l, int t, int w, int h) override { Log("SetBounds(" + Join({l, t, w, h}) + ")"); }
+    void SetStayOnTop(bool on) override { Log(on ? "SetStayOnTop(true)" : "SetStayOnTop(false)"); }
+    void SetOpacity(std::uint8_t a) override { Log("SetOpacity(" + std::to_string(a) + ")"); }
+    void SetToolWindow() override { Log("SetToolWindow"); }
+    void HideApplicationWindow() override { Log("HideApplicationWindow"); }
+    void SetImageVisible(bool v) override {
+        imageVisible = v;
+        Log(v ? "ShowImage" : "HideImage");
+    }
+    void Present(const figure::Bitmap&, int w, int h, std::span<const figure::Span>) override {
+        ++presented;
+        Log("Present(" + Join({w, h}) + ")");
+    }
+    void StartSystemMove() override { Log("StartSystemMove"); }
+    void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
+    void Close() override { Log("Close"); }
+    ScreenSize PrimaryScreen() const override { return screen; }
+    std::string ExecutablePath() const override { return executable; }
+    char DecimalSeparator() const override { return decimalSeparator; }
+    void OpenUrl(const std::string& url) override { Log("OpenUrl(" + url + ")"); }
+    void OpenPath(const std::string& path) override {
+        opened.push_back(path);
+        Log("OpenPath(" + path + ")");
+    }
+    std::optional<std::string> ChooseFile(const std::string& filter) override {
+        Log("ChooseFile(" + filter + ")");
+        return fileChoice;
+    }
+    std::optional<std::string> ChooseFolder(const std::string& caption) override {
+        Log("ChooseFolder(" + caption + ")");
+        return folderChoice;
+    }
+    void PlayClick() override { Log("PlayClick"); }
+    void TrimWorkingSet() override { Log("TrimWorkingSet"); }
+    void WriteAutostartEntry(const std::string& exe) override {
+        if (autostartFails) throw std::runtime_error("autostart folder not writable");
+        Log("WriteAutostartEntry(" + exe + ")");
+    }
+    void RemoveAutostartEntry(const std::string& exe) override { Log("RemoveAutostartEntry(" + exe + ")"); }
+
+    // Calls recorded since the last Take(), then forgets them.
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+private:
+    void Log(std::string line) { calls.push_back(std::move(line)); }
+    static std::string Join(std::initializer_list<int> values) {
+        std::string s;
+        for (int v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
+        return s;
+    }
+};
+
+inline const figure::Sheet& ShippedSheet() {
+    static const figure::Sheet sheet = figure::DecodeSheetBmp(assets::SpriteSheet());
+    return sheet;
+}

@@ -1,0 +1,39 @@
+#include "settings/ProfileFile.h"
+#include "settings/SettingsPath.h"
+#include "settings/ValueForms.h"
+#include "window/Unit1.h"
+
+using enum MenuItemId;
+using settings::FormatInteger;
+
+// Every way out comes here. The save stops silently at its first failure; the close
+// always goes ahead.
+bool TFrm1::FormCloseQuery() {
+    try {
+        SaveSettings();
+    } catch (...) {
+    }
+    return true;
+}
+
+void TFrm1::SaveSettings() {
+    const std::string executable = platform_.ExecutablePath();
+    settings::ProfileFile ini(settings::SettingsPath(executable));
+
+    std::string target = ini.Read("Execute", "Value", "...");
+    if (target.empty()) target = "...";
+    ini.Write("Execute", "Value", target);
+    ini.Write("Position", "Left", FormatInteger(left_));
+    ini.Write("Position", "Top", FormatInteger(top_));
+    ini.Write("WindStyle", "OnTop", formStyle_ == TFormStyle::fsStayOnTop ? "1" : "0");
+    ini.Write("Transparent", "Value", FormatInteger(alphaBlendValue_));
+    ini.Write("Reflect", "Value", marks_.Checked(N6) ? "-1" : "0");
+    ini.Write("Scale", "Value", settings::FormatFloat(double(width_) / frameSize_.FrameWidth, platform_.DecimalSeparator()));
+    if (marks_.Checked(N8)) {
+        platform_.WriteAutostartEntry(executable);
+        ini.Write("AutoRun", "Value", "1");
+    } else {
+        platform_.RemoveAutostartEntry(executable);
+        ini.Write("AutoRun", "Value", "0");
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "figure/Bitmap.h"
+#include "figure/Composer.h"
+
+// Everything the form asks of the desktop. The form holds all state and rules; an
+// implementation only carries out these requests (platform/qt for Linux, a fake in tests).
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The figure window.
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetStayOnTop(bool stayOnTop) = 0;  // z-order only: no move, no activation
+    virtual void SetOpacity(std::uint8_t alphaBlendValue) = 0;
+    virtual void SetToolWindow() = 0;          // no taskbar button, no window-switcher entry
+    virtual void HideApplicationWindow() = 0;  // the application's own window, where the platform has one
+    virtual void SetImageVisible(bool visible) = 0;
+    // Shows the top-left width x height of the back buffer; `opaque` lists where it is not white.
+    virtual void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) = 0;
+    virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
+    virtual void StartTimer(int intervalMs) = 0;
+    virtual void Close() = 0;  // takes the one close path: the form's close query, then the end
+
+    // The desktop around it.
+    struct ScreenSize {
+        int width, height;
+    };
+    virtual ScreenSize PrimaryScreen() const = 0;
+    virtual std::string ExecutablePath() const = 0;
+    virtual char DecimalSeparator() const = 0;  // of the user's locale
+    virtual void OpenUrl(const std::string& url) = 0;
+    virtual void OpenPath(const std::string& absolutePath) = 0;  // as one whole path, never through a shell
+    virtual std::optional<std::string> ChooseFile(const std::string& filterCaption) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& caption) = 0;
+    virtual void PlayClick() = 0;  // asynchronous
+    virtual void TrimWorkingSet() = 0;
+    // Start at log-on. Both throw std::exception when the entry cannot be written.
+    virtual void WriteAutostartEntry(const std::string& executablePath) = 0;
+    virtual void RemoveAutostartEntry(const std::string& executablePath) = 0;
+};

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+
+#include "figure/Animation.h"
+#include "window/Menu.h"
+#include "window/Platform.h"
+
+enum class TFormStyle { fsNormal, fsStayOnTop };
+
+// The figure's form: all of the program's state and every event handler. The platform
+// delivers events to the handlers; the handlers ask the platform for effects.
+class TFrm1 {
+public:
+    // Designed settings of the form, before start-up restore replaces them.
+    static constexpr int kDesignedClientWidth = 105;
+    static constexpr int kDesignedClientHeight = 105;
+    static constexpr int kTmr1Interval = 69;  // ms per animation frame
+
+    // Creates the form with its designed settings and runs FormCreate.
+    TFrm1(Platform& platform, figure::Sheet sheet);
+
+    // Events.
+    void FormActivate();
+    bool FormCloseQuery();  // CanClose: always true
+    void Tmr1Timer();
+    void Scr1MouseDown();
+    void Scr1DblClick();
+    void FormMoved(int left, int top);  // the window system moved the window (a drag)
+    void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
+
+    // Menu commands.
+    void N4Click();   // "On Top"
+    void N51Click();  // "Opacity" > "100%"
+    void N52Click();  // "Opacity" > "80%"
+    void N53Click();  // "Opacity" > "60%"
+    void N54Click();  // "Opacity" > "40%"
+    void N55Click();  // "Opacity" > "20%"
+    void N71Click();  // "Scale" > "200%"
+    void N72Click();  // "Scale" > "150%"
+    void N73Click();  // "Scale" > "100%"
+    void N74Click();  // "Scale" > "50%"
+    void N75Click();  // "Scale" > "25%"
+    void N1Click();   // "Shortcut For" > "File"
+    void N2Click();   // "Shortcut For" > "Directory"
+    void N9Click();   // "About..."
+    void N11Click();  // "Exit"
+
+    // State, as the platform and tests see it.
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TFormStyle FormStyle() const { return formStyle_; }
+    std::uint8_t AlphaBlendValue() const { return alphaBlendValue_; }
+    bool Scr1Visible() const { return scr1Visible_; }
+    int FrameWidth() const { return frameSize_.FrameWidth; }
+    int FrameHeight() const { return frameSize_.FrameHeight; }
+    const MenuMarks& Marks() const { return marks_; }
+    const figure::Animation& Figure() const { return animation_; }
+
+private:
+    void FormCreate();
+    void RestoreSettings();
+    void SaveSettings();
+    void DrawNextFrame();
+    void KeepOnScreen();
+    void TrimWorkingSet();
+
+    void SetBounds(int left, int top, int width, int height);
+    void SetFormStyle(TFormStyle style);
+    void SetAlphaBlendValue(std::uint8_t value);
+    void SetOpacity(MenuItemId item);
+    void SetScale(MenuItemId item);
+    void HideScr1();
+
+    Platform& platform_;
+    figure::Animation animation_;
+    figure::FrameSize frameSize_;
+    MenuMarks marks_;
+    int left_ = 0, top_ = 0, width_ = kDesignedClientWidth, height_ = kDesignedClientHeight;
+    TFormStyle formStyle_ = TFormStyle::fsStayOnTop;
+    std::uint8_t alphaBlendValue_ = 255;
+    bool scr1Visible_ = true;
+};
