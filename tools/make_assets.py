@@ -405,10 +405,10 @@ def head_xf(bob, tilt):
 def draw_legs(cv):
     for sx in (-1, 1):
         x = CX + sx * 17
-        leg = lambda g, x=x: blob([(x, 290, 12 + g), (x + sx * 0.5, 340, 12 + g)])
+        leg = lambda g, x=x: blob([(x, 280, 12 + g), (x + sx * 0.5, 340, 12 + g)])
         cv.part(leg, L['pants'])
         cv.shade(leg(0), L['pants'], L['pants_sh'], -5, -2)
-        cv.fill(ellipse(x - 5, 312, 2.5, 16), L['pants_hi'], clip=[L['pants']])
+        cv.fill(ellipse(x - 5, 310, 2.3, 17), L['pants_hi'], clip=[L['pants']])
     for sx in (-1, 1):
         x = CX + sx * 22
         shoe = lambda g, x=x: blob([], g, ellipses=[(x, 352, 18, 11)])
@@ -424,9 +424,9 @@ def draw_legs(cv):
 
 
 def torso_shape(g):
-    return blob([(CX - 21, 188, 17 + g), (CX + 21, 188, 17 + g),
-                 (CX - 33, 287, 13 + g), (CX + 33, 287, 13 + g)], 0,
-                ellipses=[(CX, 244, 47 + g, 50 + g)])
+    return blob([(CX - 22, 190, 15 + g), (CX + 22, 190, 15 + g),
+                 (CX - 33, 279, 12 + g), (CX + 33, 279, 12 + g)], 0,
+                ellipses=[(CX, 238, 46 + g, 52 + g), (CX, 180, 30 + g, 20 + g)])
 
 
 def draw_torso(cv, p):
@@ -437,13 +437,13 @@ def draw_torso(cv, p):
     # shadow cast by the hood on the chest
     cv.fill(ellipse(CX + 4, 176, 50, 15), L['hood_sh'], clip=[L['hood'], L['hood_hi']])
     # hem rib
-    hem = [(CX - 44 + i * 88 / 16, 287 + 2.0 * math.sin(math.pi * i / 16)) for i in range(17)]
+    hem = [(CX - 44 + i * 88 / 16, 280 + 2.0 * math.sin(math.pi * i / 16)) for i in range(17)]
     cv.fill(stroke(hem, 1.0), L['hood_in'], clip=[L['hood'], L['hood_sh'], L['hood_hi']])
     # kangaroo pocket
-    pocket = cubic((CX - 30, 274), (CX - 27, 258), (CX - 26, 250), (CX - 21, 244), 8) + \
-        [(CX + 21, 244)] + cubic((CX + 21, 244), (CX + 26, 250), (CX + 27, 258), (CX + 30, 274), 8)
-    cv.fill(pocket + [(CX + 30, 274)], L['hood_sh'], clip=[L['hood'], L['hood_hi']])
-    cv.fill(translate(pocket, -1.5, 2.5) + [(CX + 30, 276)], L['hood'], clip=[L['hood_sh']])
+    pocket = cubic((CX - 30, 268), (CX - 27, 254), (CX - 26, 246), (CX - 21, 240), 8) + \
+        [(CX + 21, 240)] + cubic((CX + 21, 240), (CX + 26, 246), (CX + 27, 254), (CX + 30, 268), 8)
+    cv.fill(pocket + [(CX + 30, 268)], L['hood_sh'], clip=[L['hood'], L['hood_hi']])
+    cv.fill(translate(pocket, -1.5, 2.5) + [(CX + 30, 270)], L['hood'], clip=[L['hood_sh']])
     cv.fill(stroke(pocket, 1.0), L['hood_in'], clip=[L['hood'], L['hood_sh'], L['hood_hi']])
     # drawstrings with little tips
     for sx in (-1, 1):
@@ -520,20 +520,17 @@ def draw_eyes(cv, p):
     k = p['blink']
     for sx in (-1, 1):
         ex, ey = CX + sx * 18, 121.0
-        if k < 0.3:
+        if k < 0.8:
             cv.fill(ellipse(ex, ey, 8.6, 11.6), L['eye'])
             cv.fill(ellipse(ex, ey + 5.5, 7.0, 6.5), L['iris'], clip=[L['eye']])
             cv.fill(circle(ex - 2.6, ey - 4.3, 3.4), L['eye_hi'])
             cv.fill(circle(ex + 3.0, ey + 4.6, 1.6), L['eye_hi'])
-        elif k < 0.8:
-            # half closed: the lower part of the eye under a lash line
-            top = ey + 1.0
-            half = [(ex + 8.6 * math.cos(a), top + 6.6 * math.sin(a))
-                    for a in [math.pi * i / 24 for i in range(25)]]
-            cv.fill(half, L['eye'])
-            cv.fill(ellipse(ex, ey + 6.5, 6.8, 4.5), L['iris'], clip=[L['eye']])
-            cv.fill(circle(ex - 2.8, top + 2.2, 1.9), L['eye_hi'])
-            cv.fill(stroke([(ex - 9.2, top - 0.3), (ex + 9.2, top - 0.3)], 1.5), L['out'])
+            if k > 0.3:
+                # half closed: the upper lid comes down to just above the middle
+                lid = [(ex + 9.4 * u, ey - 3.0 - 2.6 * (1 - u * u)) for u in [i / 8 - 1 for i in range(17)]]
+                cover = lid + [(ex + 12, ey - 16), (ex - 12, ey - 16)]
+                cv.fill(cover, L['skin'], clip=[L['eye'], L['iris'], L['eye_hi']])
+                cv.fill(stroke(lid[1:-1], 1.5), L['out'])
         else:
             # closed: a soft downward curve
             arc = [(ex + 8.6 * u, ey + 2.5 + 3.4 * (1 - u * u)) for u in [i / 8 - 1 for i in range(17)]]
@@ -556,14 +553,25 @@ def draw_mouth(cv, p):
     cv.fill(stroke(shape + [shape[0]], 1.05), L['out'])
 
 
+# Raised amount -> (upper arm, forearm) angles in degrees, 0 = hanging down,
+# positive = away from the body.
+WAVE_KEYS = [(0.0, 16, 8), (0.18, 30, -50), (0.52, 75, -150), (0.84, 115, -178), (1.0, 138, -187)]
+
+
 def arm_points(sx, shoulder, p):
     """Shoulder, elbow, hand. sx=+1 is the waving arm on the viewer's right."""
-    l1, l2 = 29.0, 25.0
+    l1, l2 = 27.0, 29.0
     if sx > 0:
         r = p['raise']
-        a1 = math.radians(lerp(16, 128, r))
-        # the forearm folds across the chest on its way up, then waves
-        a2 = math.radians(lerp(8, -175.5, r) + 17.5 * p['wiggle'] * r)
+        # the forearm leads: it folds up in front of the chest while the
+        # elbow lifts more slowly, then the hand waves from the elbow
+        k = 0
+        while k < len(WAVE_KEYS) - 2 and r > WAVE_KEYS[k + 1][0]:
+            k += 1
+        (r0, u0, f0), (r1, u1, f1) = WAVE_KEYS[k], WAVE_KEYS[k + 1]
+        t = (r - r0) / (r1 - r0)
+        a1 = math.radians(lerp(u0, u1, t))
+        a2 = math.radians(lerp(f0, f1, t) - 17.0 * p['wiggle'] * r)
     else:
         a1 = math.radians(16 + 1.5 * p['breath'])
         a2 = math.radians(8 + 2.0 * p['breath'])
@@ -578,16 +586,24 @@ def draw_arm(cv, sx, p, shoulder):
     # the sleeve ends a little short of the hand's centre
     dx, dy = h[0] - e[0], h[1] - e[1]
     ln = math.hypot(dx, dy) or 1.0
-    cuff = (h[0] - dx / ln * 6.5, h[1] - dy / ln * 6.5)
-    sleeve = lambda g: stroke([s, e, cuff], 9.2 + g)
-    hand = lambda g: blob([(h[0], h[1], 9.0 + g)])
-    cv.part(hand, L['skin'])
-    cv.shade(hand(0), L['skin'], L['skin_sh'], -3, -3)
+    ux, uy = dx / ln, dy / ln
+    cuff = (h[0] - ux * 11.5, h[1] - uy * 11.5)
+    sleeve = lambda g: stroke([s, e, cuff], 9.0 + g)
+    palm = lambda g: blob([(h[0] - ux * 1.0, h[1] - uy * 1.0, 8.2 + g), (h[0] + ux * 2.5, h[1] + uy * 2.5, 7.2 + g)])
+    # the thumb sits on the side facing the body
+    side = -sx if abs(uy) > 0.5 else 1
+    nx, ny = -uy * side * sx, ux * side * sx
+    thumb = lambda g: blob([(h[0] + nx * 6.5 - ux * 2.5, h[1] + ny * 6.5 - uy * 2.5, 3.4 + g),
+                            (h[0] + nx * 4.0 - ux * 2.0, h[1] + ny * 4.0 - uy * 2.0, 3.4 + g)])
+    cv.part(thumb, L['skin'], outline=2.2)
+    cv.part(palm, L['skin'])
+    cv.shade(palm(0), L['skin'], L['skin_sh'], -3, -3)
     cv.part(sleeve, L['hood'])
-    cv.shade(sleeve(0), L['hood'], L['hood_sh'], -4 * sx if sx < 0 else -4, -3)
+    cv.shade(sleeve(0), L['hood'], L['hood_sh'], -4, -3)
+    cv.fill(stroke([(s[0] - 3, s[1] + 2), (e[0] - 3, e[1])], 1.6), L['hood_hi'], clip=[L['hood']])
     # cuff band
-    band = stroke([cuff, (cuff[0] - dx / ln * 3.5, cuff[1] - dy / ln * 3.5)], 9.2)
-    cv.fill(band, L['hood_in'], clip=[L['hood'], L['hood_sh']])
+    band = stroke([cuff, (cuff[0] - ux * 3.0, cuff[1] - uy * 3.0)], 9.0)
+    cv.fill(band, L['hood_sh'], clip=[L['hood'], L['hood_hi']])
 
 
 def draw_frame(f):
@@ -601,8 +617,8 @@ def draw_frame(f):
     # arms hang from the shoulders, which move with the breathing chest
     bxf = body_xf(p['bob'], p['breath'])
     cv.xf = None
-    draw_arm(cv, -1, p, bxf(CX - 29, 194))
-    draw_arm(cv, 1, p, bxf(CX + 29, 194))
+    draw_arm(cv, -1, p, bxf(CX - 28, 193))
+    draw_arm(cv, 1, p, bxf(CX + 28, 193))
     return cv
 
 
@@ -633,8 +649,8 @@ def make_sheet(cells):
     return header + info + palette_bgra(PALETTE) + pixels
 
 
-def icon_pixels(cv, n=96, x0=-2.0, y0=10.0, size=162.0, pad=2):
-    """Head and shoulders of a frame, area-averaged down to n x n."""
+def icon_pixels(cv, n=96, x0=0.0, y0=10.5, size=158.0, pad=1):
+    """The square (x0, y0, size) of a canvas, area-averaged down to n x n."""
     inner = n - 2 * pad
     step = size * SS / inner
     out = bytearray(n * n)
@@ -765,15 +781,13 @@ MANIFEST = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 
 def main():
     os.makedirs(ASSETS, exist_ok=True)
-    cells = []
-    first = None
-    for f in range(FRAMES):
-        cv = draw_frame(f)
-        if f == 0:
-            first = cv
-        cells.append(resolve(cv))
+    cells = [resolve(draw_frame(f)) for f in range(FRAMES)]
     write(os.path.join(ASSETS, 'figure.bmp'), make_sheet(cells))
-    icon = icon_pixels(first)
+    # the icon is the head of the first frame, on its own
+    head = Canvas()
+    head.xf = head_xf(0.0, 0.0)
+    draw_head(head, pose(0))
+    icon = icon_pixels(head)
     write(os.path.join(ASSETS, 'figurine.ico'), make_ico(icon))
     write(os.path.join(ASSETS, 'figurine.png'), make_png(icon))
     write(os.path.join(ASSETS, 'click.wav'), make_click())
