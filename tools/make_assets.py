@@ -452,9 +452,9 @@ def draw_torso(cv, p):
         line = cubic(top, (top[0] + sx * 1, 180), (end[0] - sx * 2, 190), end, 8)
         cv.fill(stroke(line, 2.6), L['out'])
         cv.fill(stroke(line, 1.5), L['cream'])
-        tip = stroke([(end[0], end[1] - 1), (end[0] + sx * 0.4, end[1] + 5)], 2.4)
-        cv.fill(stroke([(end[0], end[1] - 1), (end[0] + sx * 0.4, end[1] + 5)], 3.5), L['out'])
-        cv.fill(tip, L['cream_sh'])
+        tip = [(end[0], end[1] - 1), (end[0] + sx * 0.4, end[1] + 5)]
+        cv.fill(stroke(tip, 3.5), L['out'])
+        cv.fill(stroke(tip, 2.4), L['cream_sh'])
 
 
 def ear_shape(sx, g):
@@ -484,11 +484,10 @@ def draw_head(cv, p):
     # face
     face = lambda g: ellipse(CX, 119, 44 + g, 38 + g)
     cv.part(face, L['skin'], outline=2.0)
-    skin = [L['skin']]
     cv.shade(face(0), L['skin'], L['skin_sh'], -6, -5)
     # hair fringe peeking out of the hood, with its shadow on the forehead
     fringe = fringe_shape()
-    cv.fill(translate(fringe, 0.5, 3.2), L['skin_sh'], clip=skin)
+    cv.fill(translate(fringe, 0.5, 3.2), L['skin_sh'], clip=[L['skin']])
     cv.fill(translate(fringe, 0, 1.2), L['hair_sh'], clip=[L['skin'], L['skin_sh']])
     cv.fill(fringe, L['hair'], clip=[L['hair_sh']])
     shine = cubic((CX - 30, 92), (CX - 22, 85), (CX - 12, 83), (CX - 4, 84), 10)
