@@ -1,0 +1,117 @@
+#include "platform/qt/ClickSound.h"
+
+#include <cstring>
+
+#include <QAbstractEventDispatcher>
+#include <pulse/context.h>
+#include <pulse/glib-mainloop.h>
+#include <pulse/scache.h>
+#include <pulse/stream.h>
+#include <unistd.h>
+
+#include "EmbeddedAssets.h"
+
+namespace {
+
+std::uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+ClickSound::ClickSound() : sampleName_("figurine-click-" + std::to_string(::getpid())) {
+    // The PCM data and its format, from the embedded WAVE file's "fmt " and "data" chunks.
+    const auto wav = assets::ClickSound();
+    for (std::size_t at = 12; at + 8 <= wav.size();) {
+        const std::uint32_t size = Le32(wav.data() + at + 4);
+        if (at + 8 + size > wav.size()) break;
+        if (std::memcmp(wav.data() + at, "fmt ", 4) == 0 && size >= 16) {
+            channels_ = wav[at + 10] | wav[at + 11] << 8;
+            rate_ = int(Le32(wav.data() + at + 12));
+        } else if (std::memcmp(wav.data() + at, "data", 4) == 0) {
+            pcm_ = wav.subspan(at + 8, size);
+        }
+        at += 8 + size + (size & 1);
+    }
+    // Sound server events need the GLib loop that Qt's UI thread runs on Linux.
+    const auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib") || pcm_.empty()) return;
+    loop_ = pa_glib_mainloop_new(nullptr);
+    Connect();
+}
+
+ClickSound::~ClickSound() {
+    Disconnect();
+    if (loop_) pa_glib_mainloop_free(loop_);
+}
+
+void ClickSound::Connect() {
+    context_ = pa_context_new(pa_glib_mainloop_get_api(loop_), "Figurine");
+    if (!context_) return;
+    pa_context_set_state_callback(context_, &ClickSound::ContextState, this);
+    // No autospawn: without a running server the connection fails at once.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Disconnect();
+}
+
+void ClickSound::Disconnect() {
+    ready_ = false;
+    if (upload_) {
+        pa_stream_set_state_callback(upload_, nullptr, nullptr);
+        pa_stream_unref(upload_);
+        upload_ = nullptr;
+    }
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+}
+
+void ClickSound::ContextState(pa_context*, void* self) { static_cast<ClickSound*>(self)->OnContextState(); }
+
+void ClickSound::OnContextState() {
+    switch (pa_context_get_state(context_)) {
+        case PA_CONTEXT_READY: Upload(); break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: Disconnect(); break;  // the next click tries again
+        default: break;
+    }
+}
+
+void ClickSound::Upload() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(rate_), std::uint8_t(channels_)};
+    upload_ = pa_stream_new(context_, sampleName_.c_str(), &spec, nullptr);
+    if (!upload_) return;
+    pa_stream_set_state_callback(upload_, &ClickSound::StreamState, this);
+    if (pa_stream_connect_upload(upload_, pcm_.size()) < 0) return;
+}
+
+void ClickSound::StreamState(pa_stream* stream, void* self) {
+    auto* sound = static_cast<ClickSound*>(self);
+    switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:  // the server takes the whole sample now
+            pa_stream_write(stream, sound->pcm_.data(), sound->pcm_.size(), nullptr, 0, PA_SEEK_RELATIVE);
+            pa_stream_finish_upload(stream);
+            break;
+        case PA_STREAM_TERMINATED:  // upload finished: the sample is in the server's cache
+            sound->ready_ = true;
+            pa_stream_unref(stream);
+            sound->upload_ = nullptr;
+            break;
+        case PA_STREAM_FAILED:
+            pa_stream_unref(stream);
+            sound->upload_ = nullptr;
+            break;
+        default: break;
+    }
+}
+
+void ClickSound::Play() {
+    if (!loop_) return;
+    if (!context_) {
+        Connect();  // the server was away; this click is lost, the next one plays
+        return;
+    }
+    if (!ready_) return;
+    if (pa_operation* op = pa_context_play_sample(context_, sampleName_.c_str(), nullptr, PA_VOLUME_NORM, nullptr, nullptr))
+        pa_operation_unref(op);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <span>
+#include <string>
+
+struct pa_context;
+struct pa_glib_mainloop;
+struct pa_stream;
+
+// The click played through the sound server's sample cache: the PCM is uploaded once,
+// each click is one short request, and playing never waits on the UI thread. The
+// server's events run in the UI thread's own (GLib) event loop. With no sound server
+// the click is silently skipped.
+class ClickSound {
+public:
+    ClickSound();
+    ~ClickSound();
+    ClickSound(const ClickSound&) = delete;
+    ClickSound& operator=(const ClickSound&) = delete;
+
+    void Play();
+
+private:
+    void Connect();
+    void Disconnect();
+    void OnContextState();
+    void Upload();
+    static void ContextState(pa_context*, void* self);
+    static void StreamState(pa_stream*, void* self);
+
+    pa_glib_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* upload_ = nullptr;
+    bool ready_ = false;
+    std::string sampleName_;
+    std::span<const unsigned char> pcm_;
+    int channels_ = 2, rate_ = 44100;
+};

@@ -1,0 +1,145 @@
+#include "platform/qt/FigureWidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "platform/qt/ContextMenu.h"
+#include "platform/qt/X11Window.h"
+#include "window/Unit1.h"
+
+FigureWidget::FigureWidget() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);  // an ARGB window, so a compositor can show white as see-through
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle(QStringLiteral("Figurine"));
+}
+
+void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) {
+    if (frame_.width() != width || frame_.height() != height) frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* src = buffer.Row(y);
+        auto* dst = reinterpret_cast<std::uint32_t*>(frame_.scanLine(y));
+        for (int x = 0; x < width; ++x) dst[x] = src[x] == figure::kWhite ? 0u : src[x];
+    }
+    opaque_.assign(opaque.begin(), opaque.end());
+    ApplyShape();
+    update();
+}
+
+void FigureWidget::SetImageVisible(bool visible) {
+    imageVisible_ = visible;
+    ApplyShape();
+    update();
+}
+
+void FigureWidget::SetStayOnTop(bool stayOnTop) {
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+    if (!windowHandle()) {
+        setWindowFlags(flags);
+        return;
+    }
+    // Changing the flags of an existing window re-creates it; telling the platform window
+    // only toggles the window manager's "above" state: no move, no activation.
+    overrideWindowFlags(flags);
+    windowHandle()->setFlags(flags);
+}
+
+void FigureWidget::FollowCompositor() {
+    const bool compositing = x11::CompositorRunning();
+    if (compositing == compositing_ && shownOnce_) return;
+    compositing_ = compositing;
+    if (!windowHandle()) return;
+    if (compositing_)
+        x11::ResetShape(windowHandle(), x11::ShapeKind::Bounding);
+    else
+        x11::ResetShape(windowHandle(), x11::ShapeKind::Input);
+    ApplyShape();
+}
+
+void FigureWidget::ApplyShape() {
+    if (!windowHandle()) return;
+    const std::span<const figure::Span> shape = imageVisible_ ? std::span<const figure::Span>(opaque_) : std::span<const figure::Span>();
+    if (x11::Available()) {
+        x11::SetShape(windowHandle(), compositing_ ? x11::ShapeKind::Input : x11::ShapeKind::Bounding, shape);
+        return;
+    }
+    QRegion region;  // elsewhere Qt's own mask; it cannot be empty, so keep at least one pixel
+    for (const figure::Span& s : shape) region += QRect(s.x0, s.y, s.x1 - s.x0, 1);
+    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+void FigureWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    if (imageVisible_ && !frame_.isNull()) painter.drawImage(0, 0, frame_);
+}
+
+void FigureWidget::mousePressEvent(QMouseEvent* event) {
+    pressGlobal_ = event->globalPosition().toPoint();
+    pressWindowPos_ = pos();
+    moved_ = movingByHand_ = false;
+    if (form_) form_->Scr1MouseDown();
+}
+
+void FigureWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!movePending_ || event->buttons() == Qt::NoButton) return;
+    const QPoint travel = event->globalPosition().toPoint() - pressGlobal_;
+    if (travel.isNull()) return;
+    moved_ = true;
+    if (movingByHand_) {
+        move(pressWindowPos_ + travel);
+        return;
+    }
+    // Catch up with the travel so far, then hand the rest to the window manager's move
+    // loop. Only the left button starts it: the loop waits for that button's release.
+    move(pressWindowPos_ + travel);
+    movePending_ = false;
+    if (event->buttons() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) return;
+    movePending_ = movingByHand_ = true;
+}
+
+void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (movingByHand_) move(pressWindowPos_ + (event->globalPosition().toPoint() - pressGlobal_));
+    const bool click = !moved_;
+    movePending_ = movingByHand_ = moved_ = false;
+    if (click && event->button() == Qt::RightButton) OpenContextMenu(event->globalPosition().toPoint());
+}
+
+void FigureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);  // the second press of a double-click is a press as well
+    if (event->button() == Qt::LeftButton && form_) form_->Scr1DblClick();
+}
+
+void FigureWidget::OpenContextMenu(QPoint globalPos) {
+    if (!form_) return;
+    if (const auto chosen = ExecContextMenu(form_->Marks(), globalPos, this)) form_->MenuClick(*chosen);
+}
+
+void FigureWidget::moveEvent(QMoveEvent*) {
+    if (form_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
+}
+
+void FigureWidget::showEvent(QShowEvent*) {
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    FollowCompositor();
+    ApplyShape();
+    if (form_) form_->FormActivate();  // also when the window manager gives no focus on map
+}
+
+void FigureWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && form_) form_->FormActivate();
+    QWidget::changeEvent(event);
+}
+
+void FigureWidget::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (closing_) return;
+    closing_ = true;
+    if (form_) form_->FormCloseQuery();  // always lets the close go ahead
+    QApplication::quit();
+}

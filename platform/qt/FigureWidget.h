@@ -1,0 +1,59 @@
+#pragma once
+#include <span>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include "figure/Bitmap.h"
+#include "figure/Composer.h"
+
+class TFrm1;
+
+// The figure's window: borderless, kept above other windows, see-through and
+// click-through wherever the frame is white. Without a compositor the X bounding shape
+// cuts the white away; with one, white becomes transparent and an input shape lets
+// clicks through. Mouse and window events go to the form.
+class FigureWidget : public QWidget {
+public:
+    FigureWidget();
+
+    void SetForm(TFrm1* form) { form_ = form; }
+    void ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque);
+    void SetImageVisible(bool visible);
+    void SetStayOnTop(bool stayOnTop);
+    void StartMove() { movePending_ = true; }
+    void FollowCompositor();  // picks the shaping for whether a compositor runs now
+    void SetScreenOrigin(QPoint origin) { screenOrigin_ = origin; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void changeEvent(QEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void ApplyShape();
+    void OpenContextMenu(QPoint globalPos);
+
+    TFrm1* form_ = nullptr;
+    QImage frame_;                          // the visible frame, white turned transparent
+    std::vector<figure::Span> opaque_;      // where the frame is not white
+    bool imageVisible_ = true;
+    bool compositing_ = false;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    QPoint screenOrigin_;                   // primary monitor's top-left in global coordinates
+
+    // Dragging: a press arms it, the first movement starts it, the release ends it.
+    bool movePending_ = false;
+    bool movingByHand_ = false;
+    bool moved_ = false;
+    QPoint pressGlobal_, pressWindowPos_;
+};

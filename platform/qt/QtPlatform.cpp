@@ -1,0 +1,138 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+#include "platform/qt/CloseSignals.h"
+#include "platform/qt/X11Window.h"
+#include "platform/xdg/AutostartEntry.h"
+#include "window/Unit1.h"
+
+QtPlatform::QtPlatform() {
+    window_.SetScreenOrigin(ScreenOrigin());
+    tmr1_.setTimerType(Qt::PreciseTimer);
+    // Whether a compositor runs decides how white is cut away; follow it when it starts or stops.
+    compositorWatch_.setInterval(1000);
+    QObject::connect(&compositorWatch_, &QTimer::timeout, &window_, [this] { window_.FollowCompositor(); });
+}
+
+void QtPlatform::Attach(TFrm1& form) {
+    form_ = &form;
+    window_.SetForm(&form);
+    QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] { form_->Tmr1Timer(); });
+    OnCloseSignals([this] { Close(); });
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_, [this](QSessionManager&) { Close(); });
+    window_.winId();
+    x11::SkipTaskbarAndPager(window_.windowHandle(), false);
+    SetOpacity(opacity_);
+    window_.show();
+    compositorWatch_.start();
+}
+
+void QtPlatform::SetBounds(int left, int top, int width, int height) {
+    window_.setGeometry(QRect(ScreenOrigin() + QPoint(left, top), QSize(width, height)));
+}
+
+void QtPlatform::SetStayOnTop(bool stayOnTop) { window_.SetStayOnTop(stayOnTop); }
+
+void QtPlatform::SetOpacity(std::uint8_t alphaBlendValue) {
+    opacity_ = alphaBlendValue;
+    if (!x11::Available()) {
+        window_.setWindowOpacity(alphaBlendValue / 255.0);
+    } else if (window_.windowHandle()) {
+        x11::SetOpacity(window_.windowHandle(), alphaBlendValue);
+    }
+}
+
+void QtPlatform::SetToolWindow() {
+    if (window_.windowHandle()) x11::SkipTaskbarAndPager(window_.windowHandle(), window_.isVisible());
+}
+
+void QtPlatform::SetImageVisible(bool visible) { window_.SetImageVisible(visible); }
+
+void QtPlatform::Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) {
+    window_.ShowFrame(buffer, width, height, opaque);
+}
+
+void QtPlatform::StartSystemMove() { window_.StartMove(); }
+
+void QtPlatform::StartTimer(int intervalMs) { tmr1_.start(intervalMs); }
+
+void QtPlatform::Close() { window_.close(); }
+
+QPoint QtPlatform::ScreenOrigin() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+Platform::ScreenSize QtPlatform::PrimaryScreen() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    return {size.width(), size.height()};
+}
+
+std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
+
+// The user's LC_NUMERIC decimal separator, read without changing the process's locale.
+char QtPlatform::DecimalSeparator() const {
+    locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (!user) return '.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, user);
+    const char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
+    freelocale(user);
+    return separator;
+}
+
+void QtPlatform::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
+// A file URL: the desktop opens the path as one whole name; nothing in it is parsed as
+// arguments or shell syntax.
+void QtPlatform::OpenPath(const std::string& absolutePath) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
+}
+
+std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
+    QFileDialog dialog(&window_);  // a new one each time, owned by the figure
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromStdString(filterCaption));
+    // "*.*" stands for every file, as it does on Windows; here names without a dot count too.
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) {
+    QFileDialog dialog(&window_, QString::fromStdString(caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::ReadOnly);  // no button for making a new folder
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+}
+
+void QtPlatform::PlayClick() { click_.Play(); }
+
+void QtPlatform::TrimWorkingSet() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void QtPlatform::WriteAutostartEntry(const std::string& executablePath) { xdg::WriteAutostartEntry(executablePath); }
+
+void QtPlatform::RemoveAutostartEntry(const std::string& executablePath) { xdg::RemoveAutostartEntry(executablePath); }

@@ -1,0 +1,50 @@
+#pragma once
+#include <QTimer>
+
+#include "platform/qt/ClickSound.h"
+#include "platform/qt/FigureWidget.h"
+#include "window/Platform.h"
+
+class TFrm1;
+
+// The form's requests carried out on a Linux desktop with Qt 6 (X11 or XWayland).
+class QtPlatform : public Platform {
+public:
+    QtPlatform();
+
+    // Routes the window's events to the form and shows the window.
+    void Attach(TFrm1& form);
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetStayOnTop(bool stayOnTop) override;
+    void SetOpacity(std::uint8_t alphaBlendValue) override;
+    void SetToolWindow() override;
+    void HideApplicationWindow() override {}  // X11 has no hidden application window
+    void SetImageVisible(bool visible) override;
+    void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) override;
+    void StartSystemMove() override;
+    void StartTimer(int intervalMs) override;
+    void Close() override;
+
+    ScreenSize PrimaryScreen() const override;
+    std::string ExecutablePath() const override;
+    char DecimalSeparator() const override;
+    void OpenUrl(const std::string& url) override;
+    void OpenPath(const std::string& absolutePath) override;
+    std::optional<std::string> ChooseFile(const std::string& filterCaption) override;
+    std::optional<std::string> ChooseFolder(const std::string& caption) override;
+    void PlayClick() override;
+    void TrimWorkingSet() override;
+    void WriteAutostartEntry(const std::string& executablePath) override;
+    void RemoveAutostartEntry(const std::string& executablePath) override;
+
+private:
+    QPoint ScreenOrigin() const;
+
+    FigureWidget window_;
+    QTimer tmr1_;
+    QTimer compositorWatch_;
+    ClickSound click_;
+    TFrm1* form_ = nullptr;
+    std::uint8_t opacity_ = 255;
+};

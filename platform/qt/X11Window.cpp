@@ -1,0 +1,120 @@
+#include "platform/qt/X11Window.h"
+
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace x11 {
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The screen named by DISPLAY (":0.1" is screen 1), whose root and compositor selection apply.
+xcb_screen_t* DefaultScreen(xcb_connection_t* c, int* number) {
+    const char* display = std::getenv("DISPLAY");
+    int screen = 0;
+    if (display) {
+        const std::string d(display);
+        const auto dot = d.rfind('.');
+        const auto colon = d.rfind(':');
+        if (dot != std::string::npos && colon != std::string::npos && dot > colon) {
+            screen = std::atoi(d.c_str() + dot + 1);
+        }
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+    *number = screen;
+    return it.data;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+bool Available() { return Connection() != nullptr; }
+
+void SkipTaskbarAndPager(QWindow* window, bool mapped) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = Atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    if (!mapped) {
+        const xcb_atom_t atoms[] = {skipTaskbar, skipPager};
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, atoms);
+    } else {
+        int number = 0;
+        xcb_screen_t* screen = DefaultScreen(c, &number);
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = state;
+        event.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+        event.data.data32[1] = skipTaskbar;
+        event.data.data32[2] = skipPager;
+        event.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
+}
+
+void SetOpacity(QWindow* window, unsigned char alpha) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    const std::uint32_t value = alpha * 0x01010101u;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), Atom(c, "_NET_WM_WINDOW_OPACITY"),
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+}
+
+bool CompositorRunning() {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    int number = 0;
+    DefaultScreen(c, &number);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(number);
+    const xcb_atom_t selection = Atom(c, name.c_str());
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
+void SetShape(QWindow* window, ShapeKind kind, std::span<const figure::Span> spans) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    static thread_local std::vector<xcb_rectangle_t> rects;
+    rects.clear();
+    rects.reserve(spans.size());
+    for (const figure::Span& s : spans) rects.push_back({int16_t(s.x0), int16_t(s.y), uint16_t(s.x1 - s.x0), 1});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind == ShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT,
+                         XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
+    xcb_flush(c);
+}
+
+void ResetShape(QWindow* window, ShapeKind kind) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind == ShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT,
+                   xcb_window_t(window->winId()), 0, 0, XCB_NONE);
+    xcb_flush(c);
+}
+
+}  // namespace x11

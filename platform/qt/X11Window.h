@@ -1,0 +1,26 @@
+#pragma once
+#include <span>
+
+#include <QWindow>
+
+#include "figure/Composer.h"
+
+// The few X11 requests Qt has no API for. Every call does nothing off X11.
+namespace x11 {
+
+bool Available();
+// Marks the window as kept out of the taskbar and the pager (window switcher): before the
+// first map by the property, afterwards by asking the window manager.
+void SkipTaskbarAndPager(QWindow* window, bool mapped);
+// Writes _NET_WM_WINDOW_OPACITY = alpha x 0x01010101, also for 255 (Qt drops it at 1.0).
+void SetOpacity(QWindow* window, unsigned char alpha);
+// Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
+bool CompositorRunning();
+
+enum class ShapeKind { Bounding, Input };
+// Sets the window's shape of that kind to the given runs of pixels (an empty list: nothing).
+void SetShape(QWindow* window, ShapeKind kind, std::span<const figure::Span> spans);
+// Gives the window back its full rectangle for that kind of shape.
+void ResetShape(QWindow* window, ShapeKind kind);
+
+}  // namespace x11
