@@ -1,0 +1,477 @@
+"""End-to-end harness: a private X desktop, the program running on it, and what a user would see.
+
+    with Desktop(wm=True, compositor=False) as desk:
+        prog = desk.start_program(settings="[Position]\\nLeft=100\\nTop=50\\n")
+        assert prog.geometry() == (100, 50, 158, 374)
+
+Desktop starts Xvfb on a display number the server picks itself (-displayfd, so parallel runs never
+collide), optionally openbox and xcompmgr, and waits until each one is really up (the server answers,
+WM_S0 and _NET_WM_CM_S0 have owners). It gives every program it starts a private HOME and XDG
+folders in its own temporary folder. Everything started is ended at exit, also when a test fails.
+
+Synchronisation is always a poll with a deadline (wait_for). The only sleeps are the pauses between
+input events that a human would leave and that the window manager needs (PACE, DOUBLE_CLICK_GAP).
+"""
+
+import collections
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import x11  # noqa: E402
+
+SCREEN = (1920, 1080)
+PACE = 0.25             # seconds between press, move and release
+DOUBLE_CLICK_GAP = 0.07  # seconds inside a double-click
+START_TIMEOUT = 15.0
+TIMEOUT = 5.0
+
+Geometry = collections.namedtuple("Geometry", "x y width height")
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_for(predicate, timeout=TIMEOUT, what="condition", interval=0.05):
+    """Poll predicate until it returns a true value and return that value; fail after timeout seconds.
+
+    The failure names what was awaited and the last value the predicate returned."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            last = predicate()
+        except x11.XError as e:
+            last = e
+        else:
+            if last:
+                return last
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}; last seen: {last!r}")
+        time.sleep(interval)
+
+
+def program_path():
+    """The program under test: $FIGURINE_BIN, else the default build folder's binary."""
+    path = os.environ.get("FIGURINE_BIN") or str(HERE.parent.parent / "build" / "figurine")
+    return Path(path)
+
+
+def _terminate(proc, timeout=3.0):
+    """End a process we started (and its process group): SIGTERM, then SIGKILL."""
+    if proc.poll() is not None:
+        return proc.returncode
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        return proc.wait()
+
+
+class Desktop:
+    """A private X display with an optional window manager and compositor."""
+
+    def __init__(self, wm=True, compositor=False, screen=SCREEN):
+        self.wm, self.compositor, self.screen = wm, compositor, screen
+        self.display = None
+        self.tmp = None
+        self._procs = []     # (name, Popen), ended in reverse order
+        self._logs = []
+
+    # -- life cycle -------------------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))
+        self._start_server()
+        if self.wm:
+            self.spawn("openbox", ["openbox", "--sm-disable"])
+            wait_for(lambda: self._alive("openbox") and x11.selection_owner(self.display, "WM_S0"),
+                     START_TIMEOUT, "openbox to own WM_S0")
+            wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
+                     "openbox to set _NET_SUPPORTING_WM_CHECK")
+        if self.compositor:
+            self.spawn("xcompmgr", ["xcompmgr"])
+            wait_for(lambda: self._alive("xcompmgr") and x11.selection_owner(self.display, "_NET_WM_CM_S0"),
+                     START_TIMEOUT, "xcompmgr to own _NET_WM_CM_S0")
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        w, h = self.screen
+        log = open(self.tmp / "Xvfb.log", "wb")
+        self._logs.append(log)
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{w}x{h}x24",
+                                 "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                start_new_session=True)
+        os.close(write_end)
+        self._procs.append(("Xvfb", proc))
+        number = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            if proc.poll() is not None or time.monotonic() > deadline:
+                os.close(read_end)
+                raise HarnessError("Xvfb did not start: " + (self.tmp / "Xvfb.log").read_text(errors="replace"))
+            try:
+                chunk = os.read(read_end, 16)
+            except BlockingIOError:
+                time.sleep(0.02)
+                continue
+            if not chunk:
+                time.sleep(0.02)
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        wait_for(lambda: x11.can_connect(self.display), START_TIMEOUT, f"display {self.display} to answer")
+
+    def close(self):
+        for name, proc in reversed(self._procs):
+            _terminate(proc)
+        self._procs.clear()
+        for log in self._logs:
+            log.close()
+        self._logs.clear()
+        if self.tmp and not os.environ.get("FIGURINE_E2E_KEEP"):
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _alive(self, name):
+        return any(n == name and p.poll() is None for n, p in self._procs)
+
+    # -- processes --------------------------------------------------------------------------------
+
+    def client_env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
+                            "XDG_SESSION_TYPE", "QT_QPA_PLATFORM", "PULSE_SERVER")}
+        env["DISPLAY"] = self.display
+        env.update(extra)
+        return env
+
+    def spawn(self, name, argv, env=None, stdout=None):
+        """Start a process on this display; it is ended when the desktop closes."""
+        log = open(self.tmp / f"{name}.log", "ab")
+        self._logs.append(log)
+        proc = subprocess.Popen(argv, env=env or self.client_env(), stdin=subprocess.DEVNULL,
+                                stdout=stdout or log, stderr=log, start_new_session=True)
+        self._procs.append((name, proc))
+        return proc
+
+    def forget(self, proc):
+        self._procs = [(n, p) for n, p in self._procs if p is not proc]
+
+    def x(self, *argv, check=True):
+        """Run an X command-line tool on this display and return its standard output."""
+        r = subprocess.run(argv, env=self.client_env(), stdin=subprocess.DEVNULL, capture_output=True,
+                           text=True, timeout=TIMEOUT)
+        if check and r.returncode != 0:
+            raise HarnessError(f"{' '.join(argv)} failed ({r.returncode}): {r.stderr.strip()}")
+        return r.stdout
+
+    def start_program(self, settings=None, binary=None, name="figurine"):
+        """Start the program with a private HOME and XDG folders (and settings file, if given);
+        return a Program once its window is mapped."""
+        binary = Path(binary or program_path())
+        if not binary.is_file():
+            raise HarnessError(f"program not found: {binary} (set FIGURINE_BIN)")
+        home = self.tmp / f"{name}-home"
+        folders = {"HOME": home, "XDG_CONFIG_HOME": home / ".config", "XDG_DATA_HOME": home / ".local/share",
+                   "XDG_CACHE_HOME": home / ".cache", "XDG_STATE_HOME": home / ".local/state",
+                   "XDG_RUNTIME_DIR": self.tmp / f"{name}-run"}
+        for path in folders.values():
+            path.mkdir(parents=True, exist_ok=True)
+        folders["XDG_RUNTIME_DIR"].chmod(0o700)
+        settings_path = folders["XDG_CONFIG_HOME"] / "figurine.ini"
+        if settings is not None:
+            settings_path.write_text(settings)
+        env = self.client_env(QT_QPA_PLATFORM="xcb", **{k: str(v) for k, v in folders.items()})
+        proc = self.spawn(name, [str(binary)], env=env)
+        prog = Program(self, proc, settings_path, self.tmp / f"{name}.log")
+        try:
+            prog.window = wait_for(prog._find_window, START_TIMEOUT, f"the window of {binary.name}")
+            wait_for(lambda: self.viewable(prog.window), START_TIMEOUT, "the program's window to be viewable")
+        except HarnessError as e:
+            raise HarnessError(f"{e}\nprogram output:\n{prog.output()}") from None
+        return prog
+
+    def probe_window(self, geometry, colour="3070a0", name="probe", kind="normal"):
+        """Start a probe window (probe_window.py): a solid window that records the clicks it gets."""
+        x_, y_, w, h = geometry
+        out = self.tmp / f"{name}.events"
+        f = open(out, "wb")
+        self._logs.append(f)
+        proc = self.spawn(name, [sys.executable, str(HERE / "probe_window.py"), f"{w}x{h}+{x_}+{y_}",
+                                 colour, name, kind], stdout=f)
+        probe = Probe(self, proc, out)
+        line = wait_for(lambda: probe.events("mapped"), START_TIMEOUT, f"probe window {name} to map")
+        probe.window = int(line[0].split()[1], 16)
+        wait_for(lambda: self.viewable(probe.window), TIMEOUT, f"probe window {name} to be viewable")
+        return probe
+
+    def desktop_backdrop(self, colour="3070a0"):
+        """A full-screen coloured desktop window at the bottom of the stack."""
+        probe = self.probe_window((0, 0) + self.screen, colour, "backdrop", "desktop")
+        wait_for(lambda: self.geometry(probe.window) == (0, 0) + self.screen, TIMEOUT, "the backdrop to cover the screen")
+        return probe
+
+    # -- reading the screen -----------------------------------------------------------------------
+
+    def geometry(self, window):
+        """Absolute position and size of a window (xwininfo)."""
+        info = self._xwininfo(window)
+        return Geometry(int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                        int(info["Width"]), int(info["Height"]))
+
+    def viewable(self, window):
+        return self._xwininfo(window).get("Map State") == "IsViewable"
+
+    def _xwininfo(self, window):
+        out = self.x("xwininfo", "-id", hex(window))
+        info = {}
+        for line in out.splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                info[key] = value.strip()
+        return info
+
+    def property(self, window, name):
+        """The values of a window property as a list of strings (atoms by name, numbers as text),
+        or None when the property is not set."""
+        target = ["-root"] if window is None else ["-id", hex(window)]
+        out = self.x("xprop", *target, "-notype", name).strip()
+        # "NAME = a, b" for most formats, "NAME: window id # 0x..." for windows; "NAME:  not found."
+        rest = out[len(name):] if out.startswith(name) else ""
+        if not rest or rest[:1] not in "=:" or rest.strip(" :") in ("not found.", "no such atom on any window."):
+            return None
+        value = rest[1:].strip()
+        return [v.strip().strip('"') for v in value.split(",")] if value else []
+
+    def root_property(self, name):
+        return self.property(None, name)
+
+    def wm_state(self, window):
+        """The set of _NET_WM_STATE atoms, without the prefix: {"ABOVE", "SKIP_TASKBAR", ...}."""
+        return {s.removeprefix("_NET_WM_STATE_") for s in self.property(window, "_NET_WM_STATE") or []}
+
+    def opacity(self, window):
+        """_NET_WM_WINDOW_OPACITY as a number, or None when the property is not set."""
+        value = self.property(window, "_NET_WM_WINDOW_OPACITY")
+        return int(value[0]) if value else None
+
+    def active_window(self):
+        """The window manager's _NET_ACTIVE_WINDOW (0 for none)."""
+        value = self.root_property("_NET_ACTIVE_WINDOW")
+        if not value:
+            return 0
+        return int(value[0].split("#")[-1].strip(), 16)
+
+    def focus_window(self):
+        """The window holding the X input focus (xdotool getwindowfocus; works without a window manager)."""
+        return int(self.x("xdotool", "getwindowfocus", "-f").strip() or 0)
+
+    def grab(self, x, y, width, height):
+        """What the screen shows in the rectangle (x11.Image), clipped to the screen."""
+        sw, sh = self.screen
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(sw, x + width), min(sh, y + height)
+        return x11.grab(self.display, x0, y0, x1 - x0, y1 - y0)
+
+    def shape(self, window, kind=x11.SHAPE_BOUNDING):
+        return x11.shape_rectangles(self.display, window, kind)
+
+    def compositing(self):
+        return bool(x11.selection_owner(self.display, "_NET_WM_CM_S0"))
+
+    def pointer(self):
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    # -- input, at a human pace -------------------------------------------------------------------
+
+    def move_pointer(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+        wait_for(lambda: self.pointer() == (x, y), TIMEOUT, f"the pointer at {(x, y)}")
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
+        time.sleep(PACE)
+        self.x("xdotool", "mousedown", str(button))
+        time.sleep(PACE)
+        self.x("xdotool", "mouseup", str(button))
+        time.sleep(PACE)
+
+    def double_click(self, x, y, button=1):
+        self.move_pointer(x, y)
+        time.sleep(PACE)
+        for i in range(2):
+            self.x("xdotool", "mousedown", str(button))
+            time.sleep(DOUBLE_CLICK_GAP)
+            self.x("xdotool", "mouseup", str(button))
+            if i == 0:
+                time.sleep(DOUBLE_CLICK_GAP)
+        time.sleep(PACE)
+
+    def drag(self, start, travel, button=1, steps=4):
+        """Press at start, move by travel (dx, dy) in a few paced steps, release."""
+        (x0, y0), (dx, dy) = start, travel
+        self.move_pointer(x0, y0)
+        time.sleep(PACE)
+        self.x("xdotool", "mousedown", str(button))
+        time.sleep(PACE)
+        for i in range(1, steps + 1):
+            self.move_pointer(x0 + dx * i // steps, y0 + dy * i // steps)
+            time.sleep(PACE)
+        self.x("xdotool", "mouseup", str(button))
+        time.sleep(PACE)
+
+    def key(self, *keys):
+        """Press and release each key (xdotool names, e.g. "Escape", "alt+Tab")."""
+        for k in keys:
+            self.x("xdotool", "key", k)
+            time.sleep(PACE)
+
+    def alt_tab(self, times=1):
+        """Hold Alt, press Tab `times` times, release Alt: one round of the window switcher."""
+        self.x("xdotool", "keydown", "alt")
+        time.sleep(PACE)
+        for _ in range(times):
+            self.x("xdotool", "key", "Tab")
+            time.sleep(PACE)
+        self.x("xdotool", "keyup", "alt")
+        time.sleep(PACE)
+
+    def activate(self, window):
+        """Ask the window manager to activate a window (_NET_ACTIVE_WINDOW) and wait until it is."""
+        self.x("xdotool", "windowactivate", hex(window), check=False)
+        wait_for(lambda: self.active_window() == window, TIMEOUT, f"window {window:#x} to be active")
+
+    # -- windows of a process ---------------------------------------------------------------------
+
+    def windows_of(self, pid):
+        """Viewable windows whose _NET_WM_PID is pid: [(window, override_redirect)]."""
+        out = self.x("xdotool", "search", "--pid", str(pid), check=False)
+        found = []
+        for token in out.split():
+            wid = int(token)
+            try:
+                info = self._xwininfo(wid)
+            except HarnessError:
+                continue  # gone meanwhile
+            if info.get("Map State") == "IsViewable":
+                found.append((wid, info.get("Override Redirect State") == "yes"))
+        return found
+
+    def popups_of(self, pid):
+        """Viewable override-redirect windows of the process (menus, tooltips)."""
+        return [w for w, override in self.windows_of(pid) if override]
+
+
+class Program:
+    """The program under test, started by Desktop.start_program."""
+
+    def __init__(self, desk, proc, settings_path, log_path):
+        self.desk, self.proc, self.settings_path, self.log_path = desk, proc, settings_path, log_path
+        self.window = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def _find_window(self):
+        for wid, override in self.desk.windows_of(self.pid):
+            if not override and "figurine" in (self.desk.property(wid, "WM_CLASS") or []):
+                return wid
+        if self.proc.poll() is not None:
+            raise HarnessError(f"program ended with status {self.proc.returncode}:\n{self.output()}")
+        return None
+
+    def output(self):
+        try:
+            return self.log_path.read_text(errors="replace")
+        except OSError:
+            return ""
+
+    def geometry(self):
+        return self.desk.geometry(self.window)
+
+    def wait_geometry(self, expected, what=None, timeout=TIMEOUT):
+        expected = Geometry(*expected)
+        return wait_for(lambda: self.geometry() == expected and self.geometry(), timeout,
+                        what or f"window geometry {tuple(expected)}")
+
+    def state(self):
+        return self.desk.wm_state(self.window)
+
+    def opacity(self):
+        return self.desk.opacity(self.window)
+
+    def to_screen(self, cx, cy):
+        """Screen coordinates of a point given relative to the window's top-left corner."""
+        g = self.geometry()
+        return g.x + cx, g.y + cy
+
+    def settings(self):
+        """The settings file's text, or None when it does not exist."""
+        try:
+            return self.settings_path.read_text()
+        except FileNotFoundError:
+            return None
+
+    def signal(self, signum):
+        self.proc.send_signal(signum)
+
+    def wait_exit(self, timeout=TIMEOUT):
+        """The exit status once the program has ended (negative: killed by that signal)."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"the program did not end within {timeout:g} s") from None
+
+    def running(self):
+        return self.proc.poll() is None
+
+
+class Probe:
+    """A probe window started by Desktop.probe_window."""
+
+    def __init__(self, desk, proc, events_path):
+        self.desk, self.proc, self.events_path = desk, proc, events_path
+        self.window = None
+
+    def events(self, prefix=""):
+        """The lines it has written so far that start with prefix."""
+        return [line for line in self.events_path.read_text().splitlines() if line.startswith(prefix)]
+
+    def presses(self):
+        """[(button, x, y)] of the button presses it has received."""
+        return [tuple(int(v) for v in line.split()[1:]) for line in self.events("press")]
+
+    def close(self):
+        _terminate(self.proc)
+        self.desk.forget(self.proc)
