@@ -1,0 +1,27 @@
+# Debian/Ubuntu packages the project needs, and an idempotent installer for them.
+# Sourced by tools/run.sh and tools/test.sh.
+
+BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0-dev libpulse-dev
+  libgtest-dev libgmock-dev libbenchmark-dev"
+RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
+VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils imagemagick"
+TEST_PACKAGES="python3 xdotool x11-apps pulseaudio pulseaudio-utils sox desktop-file-utils
+  clang libclang-rt-dev"
+
+# install_packages PACKAGE...: installs what is missing, as root or through sudo.
+install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root: run this as root or with sudo." >&2; return 1; }
+    as_root=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
