@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FakePlatform.h"
+#include "settings/ProfileFile.h"
 #include "settings/settings_test_support.h"
 #include "window/Unit1.h"
 

@@ -1,0 +1,157 @@
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "FormFixture.h"
+#include "platform/xdg/AutostartEntry.h"
+
+using enum MenuItemId;
+using Calls = std::vector<std::string>;
+
+TEST_F(FormTest, FirstExitWritesEveryKeyInOrderAndRegistersAutostart) {
+    TFrm1& f = Create();
+    platform.Take();
+    EXPECT_TRUE(f.FormCloseQuery());
+    EXPECT_EQ(ReadIni(),
+              "[Execute]\nValue=...\n[Position]\nLeft=908\nTop=488\n[WindStyle]\nOnTop=1\n[Transparent]\nValue=255\n"
+              "[Reflect]\nValue=0\n[Scale]\nValue=1\n[AutoRun]\nValue=1\n");
+    EXPECT_EQ(platform.Take(), (Calls{"WriteAutostartEntry(/opt/figurine/bin/figurine)"}));
+}
+
+TEST_F(FormTest, SavesWhatTheUserChose) {
+    struct Case {
+        std::vector<MenuItemId> clicks;
+        char separator;
+        std::string section, key, want;
+    } cases[] = {
+        {{N75}, '.', "Scale", "Value", "0.253164556962025"},
+        {{N75}, ',', "Scale", "Value", "0,253164556962025"},
+        {{N72}, '.', "Scale", "Value", "1.5"},
+        {{N71}, '.', "Scale", "Value", "2"},
+        {{N74}, '.', "Scale", "Value", "0.5"},
+        {{N6}, '.', "Reflect", "Value", "-1"},
+        {{N4}, '.', "WindStyle", "OnTop", "0"},
+        {{N55}, '.', "Transparent", "Value", "55"},
+        {{N8}, '.', "AutoRun", "Value", "0"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(IniPath());
+        platform.decimalSeparator = c.separator;
+        TFrm1& f = CreateAt(500, 300);
+        for (MenuItemId id : c.clicks) f.MenuClick(id);
+        f.FormCloseQuery();
+        EXPECT_EQ(settings::ProfileFile(IniPath()).Read(c.section, c.key, "missing"), c.want) << Item(c.clicks[0]).caption;
+    }
+}
+
+TEST_F(FormTest, SavedChoicesAreRestoredAtTheNextStart) {
+    TFrm1& f = CreateAt(300, 200);
+    for (MenuItemId id : {N72, N54, N6, N4, N8}) f.MenuClick(id);
+    const int left = f.Left(), top = f.Top();
+    f.FormCloseQuery();
+    TFrm1& again = Create();
+    EXPECT_EQ(again.Left(), left);
+    EXPECT_EQ(again.Top(), top);
+    EXPECT_EQ(again.Width(), 237);
+    EXPECT_EQ(again.AlphaBlendValue(), 105);
+    for (MenuItemId id : {N72, N54, N6}) EXPECT_TRUE(again.Marks().Checked(id)) << Item(id).caption;
+    for (MenuItemId id : {N4, N8}) EXPECT_FALSE(again.Marks().Checked(id)) << Item(id).caption;
+    EXPECT_EQ(again.FormStyle(), TFormStyle::fsNormal);
+}
+
+TEST_F(FormTest, AutostartOffRemovesTheEntryAndAnEmptyTargetBecomesNothingBound) {
+    WriteIni("[Execute]\nValue=\n[AutoRun]\nValue=0\n");
+    TFrm1& f = Create();
+    platform.Take();
+    f.FormCloseQuery();
+    EXPECT_EQ(platform.Take(), (Calls{"RemoveAutostartEntry(/opt/figurine/bin/figurine)"}));
+    EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "missing"), "...");
+}
+
+TEST_F(FormTest, AnUnwritableAutostartFolderStopsTheSaveBeforeAutoRun) {
+    TFrm1& f = Create();
+    platform.autostartFails = true;
+    EXPECT_TRUE(f.FormCloseQuery());
+    const settings::ProfileFile ini(IniPath());
+    EXPECT_EQ(ini.Read("Scale", "Value", "missing"), "1");
+    EXPECT_EQ(ini.Read("AutoRun", "Value", "missing"), "missing");
+}
+
+TEST_F(FormTest, AnUnwritableSettingsFileStopsAtTheFirstWriteAndLeavesTheOldFileWhole) {
+    const std::string old = "[Execute]\nValue=/home/me/notes.txt\n; kept\n";
+    WriteIni(old);
+    TFrm1& f = Create();
+    // The folder becomes a place where no new file can be made: the save must fail.
+    settings_test::ScopedEnv elsewhere("XDG_CONFIG_HOME", IniPath() + "/not-a-folder");
+    platform.Take();
+    EXPECT_TRUE(f.FormCloseQuery()) << "the close goes ahead";
+    EXPECT_EQ(ReadIni(), old);
+    EXPECT_EQ(platform.Take(), Calls{}) << "the autostart entry is not touched";
+}
+
+namespace {
+
+// Splits an Exec value back into arguments by the Desktop Entry rules.
+std::vector<std::string> ParseExec(const std::string& value) {
+    std::string unescaped;  // string-value escapes first
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char c = value[++i];
+            unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    std::vector<std::string> args;
+    std::string arg;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (quoted && c == '\\' && i + 1 < unescaped.size()) {
+            arg += unescaped[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == '%' && i + 1 < unescaped.size()) {
+            if (unescaped[++i] == '%') arg += '%';
+            else args.push_back("<field code>");
+        } else if (c == ' ' && !quoted) {
+            if (any) args.push_back(arg);
+            arg.clear();
+            any = false;
+        } else {
+            if (!quoted && (c == '$' || c == '`' || c == '\\' || c == ';' || c == '&')) args.push_back("<unquoted reserved>");
+            arg += c;
+            any = true;
+        }
+    }
+    if (any) args.push_back(arg);
+    return args;
+}
+
+}  // namespace
+
+TEST(AutostartEntry, ExecKeepsAnyPathOneArgument) {
+    const std::string paths[] = {
+        "/usr/bin/figurine",         "/home/a b/figurine",      "/home/\"q\"/fig urine",     "/home/$HOME/`id`/figurine",
+        "/tmp/%f %u %%/figurine",    "/tmp/back\\slash\\\\/fig", "/tmp/new\nline/figurine",   "/tmp/semi;colon&amp/figurine",
+        "/tmp/'single'/tab\there",
+    };
+    for (const std::string& path : paths) {
+        EXPECT_EQ(ParseExec(xdg::QuoteExec(path)), std::vector<std::string>{path}) << xdg::QuoteExec(path);
+        const std::string text = xdg::AutostartEntryText(path);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << "no line of the path leaks into the entry";
+    }
+}
+
+TEST(AutostartEntry, IsWrittenAtomicallyUnderTheConfigFolderAndRemovedByName) {
+    settings_test::TempFolder config;
+    settings_test::ScopedEnv xdg("XDG_CONFIG_HOME", config.Path());
+    xdg::WriteAutostartEntry("/opt/x/figurine");
+    xdg::WriteAutostartEntry("/opt/x/renamed");
+    const std::string entry = config / "autostart/figurine.desktop";
+    EXPECT_EQ(settings_test::ReadText(entry), xdg::AutostartEntryText("/opt/x/figurine"));
+    xdg::RemoveAutostartEntry("/opt/x/figurine");
+    xdg::RemoveAutostartEntry("/opt/x/figurine");  // not there any more: nothing happens
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_TRUE(std::filesystem::exists(config / "autostart/renamed.desktop")) << "only the current name is removed";
+}
