@@ -95,11 +95,12 @@ void FigureWidget::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // Catch up with the travel so far, then hand the rest to the window manager's move
-    // loop. Only the left button starts it: the loop waits for that button's release.
+    // loop, which follows the pointer from here until this button is released.
     move(pressWindowPos_ + travel);
     movePending_ = false;
-    if (event->buttons() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) return;
-    movePending_ = movingByHand_ = true;
+    const int button = event->buttons() & Qt::LeftButton ? 1 : event->buttons() & Qt::MiddleButton ? 2 : 3;
+    if (x11::StartWindowManagerMove(windowHandle(), event->globalPosition().toPoint(), button)) return;
+    movePending_ = movingByHand_ = true;  // no window manager: follow the pointer here
 }
 
 void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {

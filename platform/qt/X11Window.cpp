@@ -84,6 +84,41 @@ void SetOpacity(QWindow* window, unsigned char alpha) {
     xcb_flush(c);
 }
 
+bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return false;
+    int number = 0;
+    xcb_screen_t* screen = DefaultScreen(c, &number);
+    const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
+    // Only a window manager that lists the request in _NET_SUPPORTED runs a move loop.
+    xcb_get_property_reply_t* supported = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool offered = false;
+    if (supported && supported->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported));
+        const int count = xcb_get_property_value_length(supported) / 4;
+        for (int i = 0; i < count && !offered; ++i) offered = atoms[i] == moveResize;
+    }
+    std::free(supported);
+    if (!offered) return false;
+    // The window manager can only take the pointer once this client lets it go.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = moveResize;
+    event.data.data32[0] = std::uint32_t(rootPos.x());
+    event.data.data32[1] = std::uint32_t(rootPos.y());
+    event.data.data32[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+    event.data.data32[3] = std::uint32_t(button);
+    event.data.data32[4] = 1;  // from a normal application
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+
 bool CompositorRunning() {
     xcb_connection_t* c = Connection();
     if (!c) return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <span>
 
+#include <QPoint>
 #include <QWindow>
 
 #include "figure/Composer.h"
@@ -14,6 +15,10 @@ bool Available();
 void SkipTaskbarAndPager(QWindow* window, bool mapped);
 // Writes _NET_WM_WINDOW_OPACITY = alpha x 0x01010101, also for 255 (Qt drops it at 1.0).
 void SetOpacity(QWindow* window, unsigned char alpha);
+// Hands a drag to the window manager's own move loop, which follows the pointer from
+// `rootPos` until `button` (1 left, 2 middle, 3 right) is released. False when no window
+// manager offers one, or off X11.
+bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button);
 // Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
 bool CompositorRunning();
 
