@@ -5,13 +5,17 @@
 namespace settings {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\v\f";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Plain loops rather than find_first_of and friends, which test each byte against the
+// whole set one call at a time: a megabyte line should cost a megabyte of compares.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
 std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -61,14 +65,10 @@ public:
     bool Next(Line& line) {
         if (next_ >= text_.size()) return false;
         const std::size_t begin = next_;
-        std::size_t contentEnd = text_.find_first_of("\r\n", begin);
-        std::size_t end;
-        if (contentEnd == std::string_view::npos) {
-            contentEnd = end = text_.size();
-        } else {
-            end = contentEnd + 1;
-            if (text_[contentEnd] == '\r' && end < text_.size() && text_[end] == '\n') ++end;
-        }
+        std::size_t contentEnd = begin;
+        while (contentEnd < text_.size() && !IsLineBreak(text_[contentEnd])) ++contentEnd;
+        std::size_t end = contentEnd;
+        if (end < text_.size() && text_[end++] == '\r' && end < text_.size() && text_[end] == '\n') ++end;
         next_ = end;
         line = Classify(text_, begin, contentEnd, end);
         return true;
@@ -105,7 +105,7 @@ Placement Locate(std::string_view text, std::string_view section, std::string_vi
 }
 
 bool EndsWithLineBreak(std::string_view text) {
-    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    return !text.empty() && IsLineBreak(text.back());
 }
 
 }  // namespace
@@ -141,6 +141,20 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
     return result;
 }
 
+std::string_view FirstCharacters(std::string_view text, std::size_t limit) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; count < limit && at < text.size(); ++count) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+        std::size_t continuation = 1;
+        while (continuation < length && at + continuation < text.size() &&
+               (static_cast<unsigned char>(text[at + continuation]) & 0xC0) == 0x80)
+            ++continuation;
+        at += continuation == length ? length : 1;
+    }
+    return text.substr(0, at);
+}
+
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
     auto isName = [](std::string_view name, char forbidden) {
         return !name.empty() && Trimmed(name) == name &&
@@ -148,7 +162,7 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
                name[0] != ';' && name[0] != '#' && name[0] != '[';
     };
     return isName(section, ']') && isName(key, '=') &&
-           value.find_first_of("\r\n") == std::string_view::npos;
+           std::none_of(value.begin(), value.end(), IsLineBreak);
 }
 
 }  // namespace settings

@@ -20,6 +20,10 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
 std::string WithValue(std::string_view text, std::string_view section, std::string_view key,
                       std::string_view value);
 
+// The first `limit` UTF-8 characters of `text`, never splitting a sequence; a byte
+// that does not start a well-formed sequence counts as one character.
+std::string_view FirstCharacters(std::string_view text, std::size_t limit);
+
 // Whether a section/key/value can be written so that it reads back as itself and
 // cannot break other lines: names non-empty, without line breaks or NUL, without
 // surrounding blanks, a key without "=", a section without "]"; a value without line breaks.

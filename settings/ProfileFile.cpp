@@ -29,22 +29,6 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
     return outcome;
 }
 
-// Cuts after `limit` UTF-8 characters without splitting a sequence; bytes that do not
-// start a well-formed sequence count as one character each.
-std::string_view FirstCharacters(std::string_view text, std::size_t limit) {
-    std::size_t at = 0;
-    for (std::size_t count = 0; count < limit && at < text.size(); ++count) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        std::size_t continuation = 1;
-        while (continuation < length && at + continuation < text.size() &&
-               (static_cast<unsigned char>(text[at + continuation]) & 0xC0) == 0x80)
-            ++continuation;
-        at += continuation == length ? length : 1;
-    }
-    return text.substr(0, at);
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::optional<std::string> path) : path_(std::move(path)) {}

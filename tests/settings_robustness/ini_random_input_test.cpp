@@ -1,0 +1,34 @@
+// Stands in for the fuzzer where no clang is found: a bounded run of random inputs
+// built from INI fragments and raw bytes.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ini_fuzz_body.h"
+
+namespace {
+
+TEST(IniRandomInput, AnyBytesKeepTheReaderAndEditorSound) {
+    using namespace std::string_literals;
+    const std::string fragments[] = {"["s, "]"s, "="s, "\n"s, "\r"s, "\r\n"s, " "s, "\t"s, ";"s, "#"s, "Scale"s,
+                                     "Value"s, "Position"s, "Left"s, "sCaLe"s, "\xEF\xBB\xBF"s, "\0"s, "\xFF"s};
+    std::mt19937 random(20240601);
+    for (int run = 0; run < 20000; ++run) {
+        std::vector<std::uint8_t> input;
+        const int pieces = int(random() % 64);
+        for (int piece = 0; piece < pieces; ++piece) {
+            if (random() % 4 == 0) {
+                input.push_back(std::uint8_t(random()));
+            } else {
+                const std::string& fragment = fragments[random() % std::size(fragments)];
+                input.insert(input.end(), fragment.begin(), fragment.end());
+            }
+        }
+        if (run % 500 == 0) input.insert(input.begin(), {0xFA, 0xCE, 0xFF, 0xFF});  // now and then a huge input
+        settings_fuzz::ExerciseIniText(input.data(), input.size());
+    }
+}
+
+}  // namespace
