@@ -265,7 +265,7 @@ class Desktop:
         target = ["-root"] if window is None else ["-id", hex(window)]
         out = self.x("xprop", *target, "-notype", name).strip()
         # "NAME = a, b" for most formats, "NAME: window id # 0x..." for windows; "NAME:  not found."
-        rest = out[len(name):] if out.startswith(name) else ""
+        rest = out[len(name):].lstrip() if out.startswith(name) else ""
         if not rest or rest[:1] not in "=:" or rest.strip(" :") in ("not found.", "no such atom on any window."):
             return None
         value = rest[1:].strip()
@@ -299,6 +299,8 @@ class Desktop:
         sw, sh = self.screen
         x0, y0 = max(0, x), max(0, y)
         x1, y1 = min(sw, x + width), min(sh, y + height)
+        if x1 <= x0 or y1 <= y0:
+            raise HarnessError(f"the rectangle {(x, y, width, height)} lies off the screen")
         return x11.grab(self.display, x0, y0, x1 - x0, y1 - y0)
 
     def shape(self, window, kind=x11.SHAPE_BOUNDING):
@@ -422,8 +424,15 @@ class Program:
 
     def wait_geometry(self, expected, what=None, timeout=TIMEOUT):
         expected = Geometry(*expected)
-        return wait_for(lambda: self.geometry() == expected and self.geometry(), timeout,
-                        what or f"window geometry {tuple(expected)}")
+        seen = []
+
+        def arrived():
+            seen.append(self.geometry())
+            return seen[-1] == expected and seen[-1]
+        try:
+            return wait_for(arrived, timeout, what or f"window geometry {tuple(expected)}")
+        except HarnessError as e:
+            raise HarnessError(f"{e}\n  expected {tuple(expected)}, the window is at {tuple(seen[-1])}") from None
 
     def state(self):
         return self.desk.wm_state(self.window)
@@ -455,6 +464,51 @@ class Program:
 
     def running(self):
         return self.proc.poll() is None
+
+
+class Sheet:
+    """The sprite sheet the program is built from (an 8-bit, bottom-up BMP of 8 x 2 cells)."""
+
+    COLUMNS, ROWS = 8, 2
+
+    def __init__(self, path=HERE.parent.parent / "assets" / "figure.bmp"):
+        import struct
+        data = Path(path).read_bytes()
+        offset, = struct.unpack_from("<I", data, 10)
+        _, width, height, _, bpp, compression, _, _, _, colours, _ = struct.unpack_from("<IiiHHIIiiII", data, 14)
+        if bpp != 8 or compression != 0:
+            raise HarnessError(f"{path}: expected an uncompressed 8-bit BMP")
+        palette = [(data[54 + 4 * i + 2], data[54 + 4 * i + 1], data[54 + 4 * i]) for i in range(colours or 256)]
+        stride = (width + 3) & ~3
+        bottom_up = height > 0
+        self.width, self.height = width, abs(height)
+        self.rows = []
+        for y in range(self.height):
+            row = self.height - 1 - y if bottom_up else y
+            start = offset + row * stride
+            self.rows.append([palette[i] for i in data[start:start + width]])
+        self.cell_width = round(self.width / self.COLUMNS)
+        self.cell_height = round(self.height / self.ROWS)
+
+    def cell_pixel(self, index, x, y, mirrored=False):
+        """Colour of (x, y) in cell index (0..15, reading order); None where the sheet is background."""
+        col, row = index % self.COLUMNS, index // self.COLUMNS
+        if mirrored:
+            x = self.cell_width - 1 - x
+        colour = self.rows[row * self.cell_height + y][col * self.cell_width + x]
+        return None if colour == (0, 0, 0) else colour
+
+    def frames_matching(self, image, origin, background, mirrored=False):
+        """The cells that a screen image shows exactly at origin, at 100 %: figure pixels in their own
+        colour, background pixels in the background colour."""
+        ox, oy = origin
+        matches = []
+        for index in range(self.COLUMNS * self.ROWS):
+            if all(image.pixel(ox + x, oy + y) == (self.cell_pixel(index, x, y, mirrored) or background)
+                   for y in range(self.cell_height) for x in range(self.cell_width)
+                   if (ox + x, oy + y) in image):
+                matches.append(index)
+        return matches
 
 
 class Probe:
