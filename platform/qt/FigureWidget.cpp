@@ -1,5 +1,7 @@
 #include "platform/qt/FigureWidget.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -18,13 +20,21 @@ FigureWidget::FigureWidget() {
 }
 
 void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) {
-    if (frame_.width() != width || frame_.height() != height) frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* src = buffer.Row(y);
-        auto* dst = reinterpret_cast<std::uint32_t*>(frame_.scanLine(y));
-        for (int x = 0; x < width; ++x) dst[x] = src[x] == figure::kWhite ? 0u : src[x];
-    }
     opaque_.assign(opaque.begin(), opaque.end());
+    if (compositing_) {
+        // Under a compositor white must become transparent: copy only the opaque runs.
+        if (frame_.width() != width || frame_.height() != height)
+            frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        frame_.fill(Qt::transparent);
+        uchar* bits = frame_.bits();
+        const qsizetype stride = frame_.bytesPerLine();
+        for (const figure::Span& s : opaque_)
+            std::memcpy(bits + s.y * stride + s.x0 * 4, buffer.Row(s.y) + s.x0, std::size_t(s.x1 - s.x0) * 4);
+    } else {
+        // The bounding shape cuts the white away: show the back buffer as it is.
+        frame_ = QImage(reinterpret_cast<const uchar*>(buffer.pixels.data()), width, height,
+                        qsizetype(buffer.width) * 4, QImage::Format_RGB32);
+    }
     ApplyShape();
     update();
 }

@@ -43,7 +43,7 @@ private:
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
-    QImage frame_;                          // the visible frame, white turned transparent
+    QImage frame_;                          // the visible frame (a view of the back buffer without a compositor)
     std::vector<figure::Span> opaque_;      // where the frame is not white
     bool imageVisible_ = true;
     bool compositing_ = false;
