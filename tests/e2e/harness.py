@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -193,9 +194,9 @@ class Desktop:
             raise HarnessError(f"{' '.join(argv)} failed ({r.returncode}): {r.stderr.strip()}")
         return r.stdout
 
-    def start_program(self, settings=None, binary=None, name="figurine"):
-        """Start the program with a private HOME and XDG folders (and settings file, if given);
-        return a Program once its window is mapped."""
+    def start_program(self, settings=None, binary=None, name="figurine", env=None):
+        """Start the program with a private HOME and XDG folders (and settings file, if given) and
+        any extra environment variables; return a Program once its window is mapped."""
         binary = Path(binary or program_path())
         if not binary.is_file():
             raise HarnessError(f"program not found: {binary} (set FIGURINE_BIN)")
@@ -209,8 +210,8 @@ class Desktop:
         settings_path = folders["XDG_CONFIG_HOME"] / "figurine.ini"
         if settings is not None:
             settings_path.write_text(settings)
-        env = self.client_env(QT_QPA_PLATFORM="xcb", **{k: str(v) for k, v in folders.items()})
-        proc = self.spawn(name, [str(binary)], env=env)
+        proc = self.spawn(name, [str(binary)], env=self.client_env(
+            QT_QPA_PLATFORM="xcb", **{k: str(v) for k, v in folders.items()}, **(env or {})))
         prog = Program(self, proc, settings_path, self.tmp / f"{name}.log")
         try:
             prog.window = wait_for(prog._find_window, START_TIMEOUT, f"the window of {binary.name}")
@@ -445,6 +446,20 @@ class Program:
         g = self.geometry()
         return g.x + cx, g.y + cy
 
+    def open_menu(self, at):
+        """Right-click at a point of the window (window coordinates) and wait for the context menu."""
+        self.desk.click(*self.to_screen(*at), button=3)
+        menus = wait_for(lambda: self.desk.popups_of(self.pid), TIMEOUT, "the context menu")
+        return menus[0]
+
+    def choose(self, at, *keys):
+        """Open the context menu at a point and choose an item by keyboard, e.g. ("Down", "Return") for
+        the first item, ("Down", "Down", "Right", "Down", "Return") for the second item of the second
+        item's submenu (arrow keys skip separators); wait until every menu has closed."""
+        self.open_menu(at)
+        self.desk.key(*keys)
+        wait_for(lambda: not self.running() or not self.desk.popups_of(self.pid), TIMEOUT, "the menu to close")
+
     def settings(self):
         """The settings file's text, or None when it does not exist."""
         try:
@@ -529,3 +544,37 @@ class Probe:
     def close(self):
         _terminate(self.proc)
         self.desk.forget(self.proc)
+
+
+def inside(rects, point):
+    """Whether a point lies in one of the (x, y, width, height) rectangles."""
+    px, py = point
+    return any(x <= px < x + w and y <= py < y + h for x, y, w, h in rects)
+
+
+class DesktopTestCase(unittest.TestCase):
+    """One private desktop for the whole class (WM, COMPOSITOR); each test starts its own program."""
+
+    WM, COMPOSITOR = True, False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = cls.enterClassContext(Desktop(wm=cls.WM, compositor=cls.COMPOSITOR))
+
+    def start(self, settings=None, **kwargs):
+        prog = self.desk.start_program(settings, **kwargs)
+        self.addCleanup(self.stop, prog)
+        return prog
+
+    def stop(self, prog):
+        """End the program at once (SIGKILL: no settings written)."""
+        if prog.running():
+            prog.signal(signal.SIGKILL)
+            prog.wait_exit()
+
+    def drawn(self, prog, point):
+        """Wait until a frame is shown whose shape takes in the point (window coordinates): the
+        bounding shape, or the input shape under a compositor."""
+        kind = x11.SHAPE_INPUT if self.desk.compositing() else x11.SHAPE_BOUNDING
+        wait_for(lambda: inside(self.desk.shape(prog.window, kind)[1], point), TIMEOUT,
+                 f"a frame that covers {point}")

@@ -8,10 +8,9 @@ MARGIN (within 6 px of an edge) is background in every frame.
 import signal
 import unittest
 
-from harness import SCREEN, Desktop, Sheet, wait_for, x11
+from harness import SCREEN, DesktopTestCase, Sheet, inside, wait_for, x11
 
 WIDTH, HEIGHT = 158, 374
-SOLID = [(x, y) for x in (70, 79, 88) for y in (190, 210, 230)]
 MARGIN = [(x, y) for x, y in [(0, 0), (3, 100), (5, 373), (79, 2), (79, 371), (152, 187), (157, 0), (157, 373)]]
 MARGIN_RECT = [(x, y) for y in range(HEIGHT) for x in range(WIDTH)
                if x < 6 or y < 6 or x >= WIDTH - 6 or y >= HEIGHT - 6]
@@ -25,38 +24,7 @@ def position(left, top):
     return f"[Position]\nLeft={left}\nTop={top}\n"
 
 
-def inside(rects, point):
-    px, py = point
-    return any(x <= px < x + w and y <= py < y + h for x, y, w, h in rects)
-
-
-class DesktopTest(unittest.TestCase):
-    """One private desktop for the whole class; each test starts its own program on it."""
-
-    WM, COMPOSITOR = True, False
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desk = cls.enterClassContext(Desktop(wm=cls.WM, compositor=cls.COMPOSITOR))
-
-    def start(self, settings=None):
-        prog = self.desk.start_program(settings)
-        self.addCleanup(self._stop, prog)
-        return prog
-
-    def _stop(self, prog):
-        if prog.running():
-            prog.signal(signal.SIGKILL)
-            prog.wait_exit()
-
-    def drawn(self, prog):
-        """Wait until the first frame is shown: the window's shape takes in the grip point (the
-        bounding shape, or the input shape under a compositor)."""
-        kind = x11.SHAPE_INPUT if self.desk.compositing() else x11.SHAPE_BOUNDING
-        wait_for(lambda: inside(self.desk.shape(prog.window, kind)[1], GRIP), what="the first frame")
-
-
-class StartPlacement(DesktopTest):
+class StartPlacement(DesktopTestCase):
     """Where the window comes up, and that it is pulled onto the screen when it is first shown."""
 
     def test_first_start_centres_the_frame_around_the_designed_window(self):
@@ -65,7 +33,7 @@ class StartPlacement(DesktopTest):
         self.assertIsNone(prog.settings(), "nothing is written before the program ends")
 
     def test_restored_position_and_pull_back_at_first_show(self):
-        # (Left, Top) in the settings file -> where the window is once it has been shown and activated
+        # (Left, Top) in the settings file -> where the window is once it has been shown
         cases = [((100, 50), (100, 50)),
                  ((300, -200), (300, 0)), ((300, -180), (300, -180)),
                  ((300, 893), (300, 706)), ((300, 892), (300, 892)),
@@ -76,16 +44,16 @@ class StartPlacement(DesktopTest):
             with self.subTest(restored=restored):
                 prog = self.start(position(*restored))
                 prog.wait_geometry(expected + (WIDTH, HEIGHT))
-                self.drawn(prog)
+                self.drawn(prog, GRIP)
                 self.assertEqual(prog.geometry(), expected + (WIDTH, HEIGHT), "moved after the first frame")
-                self._stop(prog)
+                self.stop(prog)
 
 
 class StartPlacementNoWindowManager(StartPlacement):
     WM = False
 
 
-class Hints(DesktopTest):
+class Hints(DesktopTestCase):
     """What the window tells the window manager: no frame, stay on top, no taskbar or switcher entry,
     its opacity."""
 
@@ -110,7 +78,7 @@ class Hints(DesktopTest):
                 prog = self.start(f"[Transparent]\nValue={value}\n")
                 wait_for(lambda: prog.opacity() == expected,
                          what=f"_NET_WM_WINDOW_OPACITY {expected:#x} (now {prog.opacity()!r})")
-                self._stop(prog)
+                self.stop(prog)
 
     def test_alt_tab_never_reaches_the_figure(self):
         first = self.desk.probe_window((100, 100, 300, 200), "a04040", "first")
@@ -127,30 +95,29 @@ class Hints(DesktopTest):
         self.assertNotEqual(self.desk.active_window(), first.window)  # the switcher did switch
 
 
-class SeeThrough(unittest.TestCase):
+class SeeThrough(DesktopTestCase):
     """Over a coloured desktop the screen shows the figure's own pixels and, around it, the desktop;
-    clicks on the background reach the window beneath, clicks on the figure do not."""
+    clicks on the background reach the window beneath, clicks on the figure do not. Under openbox
+    here; the subclasses add a compositor or take the window manager away."""
 
-    def check(self, wm, compositor):
-        desk = self.enterContext(Desktop(wm=wm, compositor=compositor))
-        backdrop = desk.desktop_backdrop(DESKTOP)
-        prog = desk.start_program(position(600, 300))
-        self.addCleanup(lambda: prog.running() and (prog.signal(signal.SIGKILL), prog.wait_exit()))
+    def test_figure_pixels_and_click_through(self):
+        backdrop = self.desk.desktop_backdrop(DESKTOP)
+        self.addCleanup(backdrop.close)
+        prog = self.start(position(600, 300))
         g = prog.wait_geometry((600, 300, WIDTH, HEIGHT))
-        self.assertEqual(desk.compositing(), compositor)
+        self.assertEqual(self.desk.compositing(), self.COMPOSITOR)
 
         sheet = Sheet()
-        frames = wait_for(lambda: sheet.frames_matching(desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
-                          what="the screen to show one frame of the sheet over the desktop")
-        self.assertTrue(frames)
+        wait_for(lambda: sheet.frames_matching(self.desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
+                 what="the screen to show one frame of the sheet, exactly, over the desktop")
         for _ in range(3):  # whichever frame is showing
-            shot = desk.grab(*g)
+            shot = self.desk.grab(*g)
             self.assertEqual({shot.pixel(g.x + x, g.y + y) for x, y in MARGIN_RECT}, {DESKTOP_RGB})
             self.assertNotIn(DESKTOP_RGB, {shot.pixel(g.x + x, g.y + y) for x, y in SOLID_RECT})
 
         # The shape that decides where input goes: the bounding shape, or the input shape when composited.
-        kind = x11.SHAPE_INPUT if compositor else x11.SHAPE_BOUNDING
-        shaped, rects = desk.shape(prog.window, kind)
+        kind = x11.SHAPE_INPUT if self.COMPOSITOR else x11.SHAPE_BOUNDING
+        shaped, rects = self.desk.shape(prog.window, kind)
         self.assertTrue(shaped)
         self.assertEqual([p for p in SOLID_RECT if not inside(rects, p)], [])
         self.assertEqual([p for p in MARGIN_RECT if inside(rects, p)], [])
@@ -158,65 +125,57 @@ class SeeThrough(unittest.TestCase):
         through = [prog.to_screen(*p) for p in MARGIN[1:4]]
         on_figure = prog.to_screen(*GRIP)
         for point in through:
-            desk.click(*point)
+            self.desk.click(*point)
             wait_for(lambda: (1,) + point in backdrop.presses(), what=f"the click at {point} to reach the desktop")
-        desk.click(*on_figure)
+        self.desk.click(*on_figure)
         sentinel = through[0]
-        desk.click(*sentinel)
+        self.desk.click(*sentinel)
         wait_for(lambda: backdrop.presses().count((1,) + sentinel) == 2, what="the second click on the margin")
         self.assertNotIn((1,) + on_figure, backdrop.presses(), "a click on the figure reached the desktop")
         self.assertEqual(prog.geometry(), g, "a click without movement moved the window")
 
-    def test_openbox_without_compositor(self):
-        self.check(wm=True, compositor=False)
 
-    def test_openbox_with_compositor(self):
-        self.check(wm=True, compositor=True)
-
-    def test_no_window_manager(self):
-        self.check(wm=False, compositor=False)
+class SeeThroughComposited(SeeThrough):
+    COMPOSITOR = True
 
 
-class Dragging(DesktopTest):
+class SeeThroughNoWindowManager(SeeThrough):
+    WM = False
+
+
+class Dragging(DesktopTestCase):
     """A press on the figure and a movement move the window by exactly the pointer's travel, with any
     button; a right click without movement opens the context menu instead."""
 
-    def drag_cases(self):
+    def test_drag(self):
         start = (400, 300)
         for button, travel in [(1, (237, 141)), (3, (-151, 173)), (2, (311, -97))]:
             with self.subTest(button=button, travel=travel):
                 prog = self.start(position(*start))
                 g = prog.wait_geometry(start + (WIDTH, HEIGHT))
-                self.drawn(prog)
+                self.drawn(prog, GRIP)
                 self.desk.drag(prog.to_screen(*GRIP), travel, button)
                 prog.wait_geometry((g.x + travel[0], g.y + travel[1], WIDTH, HEIGHT),
                                    what=f"the window moved by {travel}")
                 self.assertEqual(self.desk.popups_of(prog.pid), [], "a drag opened a menu")
-                self._stop(prog)
+                self.stop(prog)
 
-    def right_click_opens_menu(self):
+    def test_right_click_opens_menu_and_escape_closes_it(self):
         prog = self.start(position(500, 300))
         g = prog.wait_geometry((500, 300, WIDTH, HEIGHT))
-        self.drawn(prog)
-        self.desk.click(*prog.to_screen(*GRIP), button=3)
-        wait_for(lambda: self.desk.popups_of(prog.pid), what="the context menu")
+        self.drawn(prog, GRIP)
+        prog.open_menu(GRIP)
         self.desk.key("Escape")
         wait_for(lambda: not self.desk.popups_of(prog.pid), what="the menu to close on Escape")
         self.assertEqual(prog.geometry(), g)
         self.assertTrue(prog.running())
-
-    def test_drag(self):
-        self.drag_cases()
-
-    def test_right_click_opens_menu(self):
-        self.right_click_opens_menu()
 
 
 class DraggingNoWindowManager(Dragging):
     WM = False
 
 
-class PullBackOnActivation(DesktopTest):
+class PullBackOnActivation(DesktopTestCase):
     """A window dragged so that its centre leaves the screen stays there until it is next activated;
     then it lies flush against that edge."""
 
@@ -232,7 +191,7 @@ class PullBackOnActivation(DesktopTest):
                 self.addCleanup(other.close)
                 prog = self.start(position(400, 300))
                 prog.wait_geometry((400, 300, WIDTH, HEIGHT))
-                self.drawn(prog)
+                self.drawn(prog, GRIP)
                 self.desk.drag(prog.to_screen(*grip), travel)
                 dragged = (400 + travel[0], 300 + travel[1], WIDTH, HEIGHT)
                 prog.wait_geometry(dragged, what="the window dragged off the screen")
@@ -240,11 +199,11 @@ class PullBackOnActivation(DesktopTest):
                 self.assertEqual(prog.geometry(), dragged, "pulled back without an activation")
                 self.desk.click(dragged[0] + click[0], dragged[1] + click[1])
                 prog.wait_geometry(expected + (WIDTH, HEIGHT), what=f"the window pulled back to {expected}")
-                self._stop(prog)
+                self.stop(prog)
                 other.close()
 
 
-class Ending(DesktopTest):
+class Ending(DesktopTestCase):
     """SIGTERM, SIGINT and SIGHUP end the program with status 0 after it has saved its settings."""
 
     def test_signals(self):
