@@ -16,6 +16,7 @@ const ComposedFrame& Animation::DrawNextFrame(bool mirrored, int width, int heig
     sourceRect_ = CellSourceRect(cursor_, size_, mirrored);
     const ComposedFrame& frame = cache_.Get(sheet_, mask_, size_, sourceRect_, std::max(width, 1), std::max(height, 1),
                                             buffer_.width, buffer_.height);
+    drawnKey_ = {cache_.Generation(), cursor_.CellIndex()};
     const Bitmap& picture = frame.picture;
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(buffer_.Row(y), picture.Row(y), std::size_t(picture.width) * sizeof(std::uint32_t));

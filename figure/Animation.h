@@ -25,6 +25,7 @@ public:
     const FrameCursor& Cursor() const { return cursor_; }
     const TRect& SourceRect() const { return sourceRect_; }
     const FrameCache& Cache() const { return cache_; }
+    FrameKey DrawnKey() const { return drawnKey_; }  // the frame the last DrawNextFrame put in the buffer
 
 private:
     Sheet sheet_;
@@ -35,6 +36,7 @@ private:
     FrameCursor cursor_;
     TRect sourceRect_;
     FrameCache cache_;
+    FrameKey drawnKey_;
 };
 
 }  // namespace figure

@@ -11,6 +11,7 @@ const ComposedFrame& FrameCache::Get(const Sheet& sheet, const Mask& mask, Frame
         for (auto& frame : frames_) frame.reset();
         composer_.emplace(cell, destWidth, destHeight, visibleWidth, visibleHeight, key.mirrored);
         key_ = key;
+        ++generation_;
     }
     const int cellLeft = std::min(source.Left, source.Right + 1);
     const int index = (source.Top / cell.FrameHeight) * kSheetColumns + cellLeft / cell.FrameWidth;

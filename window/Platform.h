@@ -6,6 +6,7 @@
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
+#include "figure/FrameCache.h"
 
 // Everything the form asks of the desktop. The form holds all state and rules; an
 // implementation only carries out these requests (platform/qt for Linux, a fake in tests).
@@ -20,8 +21,10 @@ public:
     virtual void SetToolWindow() = 0;          // no taskbar button, no window-switcher entry
     virtual void HideApplicationWindow() = 0;  // the application's own window, where the platform has one
     virtual void SetImageVisible(bool visible) = 0;
-    // Shows the top-left width x height of the back buffer; `opaque` lists where it is not white.
-    virtual void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) = 0;
+    // Shows the top-left width x height of the back buffer; `opaque` lists where it is not
+    // white, `key` names the composed frame it holds (the same key, the same pixels).
+    virtual void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+                         figure::FrameKey key) = 0;
     virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
     virtual void StartTimer(int intervalMs) = 0;
     virtual void Close() = 0;  // takes the one close path: the form's close query, then the end

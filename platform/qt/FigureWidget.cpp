@@ -12,37 +12,40 @@
 #include "platform/qt/X11Window.h"
 #include "window/Unit1.h"
 
-FigureWidget::FigureWidget() {
+FigureWidget::FigureWidget() : onX11_(x11::Available()) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);  // an ARGB window, so a compositor can show white as see-through
     setAttribute(Qt::WA_NoSystemBackground);
+    if (onX11_) setAttribute(Qt::WA_PaintOnScreen);  // drawn by the presenter, never by Qt's backing store
     setWindowTitle(QStringLiteral("Figurine"));
 }
 
-void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) {
+void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+                             figure::FrameKey key) {
     opaque_.assign(opaque.begin(), opaque.end());
-    if (compositing_) {
-        // Under a compositor white must become transparent: copy only the opaque runs.
-        if (frame_.width() != width || frame_.height() != height)
-            frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        frame_.fill(Qt::transparent);
-        uchar* bits = frame_.bits();
-        const qsizetype stride = frame_.bytesPerLine();
-        for (const figure::Span& s : opaque_)
-            std::memcpy(bits + s.y * stride + s.x0 * 4, buffer.Row(s.y) + s.x0, std::size_t(s.x1 - s.x0) * 4);
-    } else {
-        // The bounding shape cuts the white away: show the back buffer as it is.
-        frame_ = QImage(reinterpret_cast<const uchar*>(buffer.pixels.data()), width, height,
-                        qsizetype(buffer.width) * 4, QImage::Format_RGB32);
-    }
     ApplyShape();
+    if (onX11_) {
+        if (!presenter_.Attached() && windowHandle()) presenter_.Attach(windowHandle());
+        presenter_.Show(key, buffer, width, height);
+        return;
+    }
+    // Elsewhere through Qt's painting, with white made transparent: copy the opaque runs only.
+    if (frame_.width() != width || frame_.height() != height) frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    frame_.fill(Qt::transparent);
+    uchar* bits = frame_.bits();
+    const qsizetype stride = frame_.bytesPerLine();
+    for (const figure::Span& s : opaque_)
+        std::memcpy(bits + s.y * stride + s.x0 * 4, buffer.Row(s.y) + s.x0, std::size_t(s.x1 - s.x0) * 4);
     update();
 }
 
 void FigureWidget::SetImageVisible(bool visible) {
     imageVisible_ = visible;
     ApplyShape();
-    update();
+    if (onX11_)
+        presenter_.SetVisible(visible);
+    else
+        update();
 }
 
 void FigureWidget::SetStayOnTop(bool stayOnTop) {
@@ -81,7 +84,13 @@ void FigureWidget::ApplyShape() {
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
 
+QPaintEngine* FigureWidget::paintEngine() const { return onX11_ ? nullptr : QWidget::paintEngine(); }
+
 void FigureWidget::paintEvent(QPaintEvent*) {
+    if (onX11_) {
+        presenter_.Redraw();
+        return;
+    }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);

@@ -8,6 +8,8 @@
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
+#include "figure/FrameCache.h"
+#include "platform/qt/X11FramePresenter.h"
 
 class TFrm1;
 
@@ -20,7 +22,8 @@ public:
     FigureWidget();
 
     void SetForm(TFrm1* form) { form_ = form; }
-    void ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque);
+    void ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+                   figure::FrameKey key);
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
     void StartMove() { movePending_ = true; }
@@ -28,6 +31,7 @@ public:
     void SetScreenOrigin(QPoint origin) { screenOrigin_ = origin; }
 
 protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -43,6 +47,8 @@ private:
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
+    const bool onX11_;                      // frames go straight to the X window, not through Qt's painting
+    X11FramePresenter presenter_;
     QImage frame_;                          // the visible frame (a view of the back buffer without a compositor)
     std::vector<figure::Span> opaque_;      // where the frame is not white
     bool imageVisible_ = true;

@@ -62,8 +62,9 @@ void QtPlatform::SetToolWindow() {
 
 void QtPlatform::SetImageVisible(bool visible) { window_.SetImageVisible(visible); }
 
-void QtPlatform::Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque) {
-    window_.ShowFrame(buffer, width, height, opaque);
+void QtPlatform::Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+                         figure::FrameKey key) {
+    window_.ShowFrame(buffer, width, height, opaque, key);
 }
 
 void QtPlatform::StartSystemMove() { window_.StartMove(); }

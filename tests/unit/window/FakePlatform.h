@@ -30,7 +30,7 @@ public:
         imageVisible = v;
         Log(v ? "ShowImage" : "HideImage");
     }
-    void Present(const figure::Bitmap&, int w, int h, std::span<const figure::Span>) override {
+    void Present(const figure::Bitmap&, int w, int h, std::span<const figure::Span>, figure::FrameKey) override {
         ++presented;
         Log("Present(" + Join({w, h}) + ")");
     }
