@@ -5,10 +5,12 @@ import statistics
 import sys
 import time
 import unittest
+from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from harness import Sheet  # noqa: E402
 from menu_desktop import (ABOUT_URL, MAIN_ITEMS, OPACITY, OUT, PACE, SUBMENUS, MenuTest, position, read_marks,
-                          release_and_time_popup, wait_for)
-from harness import Sheet
+                          release_and_time_popup, wait_for)  # noqa: E402
 
 BACKDROP_RGB = (0x30, 0x70, 0xA0)
 ASYMMETRIC_FRAMES = range(2, 12)  # the wave: these cells differ from their own reflection
@@ -142,8 +144,7 @@ class MenuLook(MenuTest):
 
         main = self.open_menu(prog)
         shots = {"main": self.shoot(main)}
-        self.assertEqual(read_marks([shots["main"]], ["On Top", "Opacity", "Scale", "Mirror", "Shortcut For",
-                                                      "Autostart", "About...", "Exit"]),
+        self.assertEqual(read_marks([shots["main"]], MAIN_ITEMS),
                          {"On Top": True, "Opacity": False, "Scale": False, "Mirror": False, "Shortcut For": False,
                           "Autostart": True, "About...": False, "Exit": False})
         for parent, expected in [("Opacity", "100%"), ("Scale", "100%"), ("Shortcut For", None)]:
