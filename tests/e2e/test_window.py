@@ -216,6 +216,21 @@ class Ending(DesktopTestCase):
                 saved = prog.settings()
                 self.assertIn("[Position]\nLeft=321\nTop=123\n", saved)
 
+    def test_saved_position_is_where_the_window_is(self):
+        # The window manager reparents the window on the way up; the program must still know where
+        # its window is. Several starts, since a wrong idea of the position does not show every time.
+        wrong = []
+        for run in range(8):
+            prog = self.start(position(321 + run, 123))
+            prog.wait_geometry((321 + run, 123, WIDTH, HEIGHT))
+            self.drawn(prog, GRIP)
+            prog.signal(signal.SIGTERM)
+            self.assertEqual(prog.wait_exit(), 0)
+            saved = prog.settings()
+            if f"[Position]\nLeft={321 + run}\nTop=123\n" not in saved:
+                wrong.append((run, saved.split("\n[", 1)[0].replace("\n", " ")))
+        self.assertEqual(wrong, [], "runs whose saved position differs from the window's (Left=321+run, Top=123)")
+
 
 if __name__ == "__main__":
     unittest.main()
