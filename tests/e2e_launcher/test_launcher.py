@@ -21,8 +21,8 @@ GRIP = (79, 210)          # figure in every frame at 100 %
 START = (500, 300)
 POSITION = f"[Position]\nLeft={START[0]}\nTop={START[1]}\n"
 CLICK = wav_pcm(Path(__file__).resolve().parent.parent.parent / "assets" / "click.wav")
-# Extra pauses (s) after each double-click's own; with it they come some 0.6 to 1 s apart.
-PAUSES = [0.1, 0.35, 0.2, 0.4, 0.15, 0.3]
+# Extra pauses (s) after each double-click's own, so that they come some 0.75 to 1 s apart.
+PAUSES = [0.0, 0.15, 0.05, 0.2, 0.1, 0.0]
 
 
 def file_url(path):
