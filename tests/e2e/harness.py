@@ -14,6 +14,7 @@ input events that a human would leave and that the window manager needs (PACE, D
 """
 
 import collections
+import ctypes
 import os
 import shutil
 import signal
@@ -66,6 +67,17 @@ def program_path():
     return Path(path)
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _detach():
+    """In a child before exec: its own session (so its whole group can be ended), and SIGTERM when the
+    harness dies, so that a killed test run leaves no server behind."""
+    os.setsid()
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
 def _terminate(proc, timeout=3.0):
     """End a process we started (and its process group): SIGTERM, then SIGKILL."""
     if proc.poll() is not None:
@@ -111,7 +123,10 @@ class Desktop:
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))
         self._start_server()
         if self.wm:
-            self.spawn("openbox", ["openbox", "--sm-disable"])
+            home = self.tmp / "wm-home"  # the stock configuration, whatever the user's may be
+            self.spawn("openbox", ["openbox", "--sm-disable"],
+                       env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                                           XDG_CACHE_HOME=str(home / ".cache")))
             wait_for(lambda: self._alive("openbox") and x11.selection_owner(self.display, "WM_S0"),
                      START_TIMEOUT, "openbox to own WM_S0")
             wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
@@ -129,7 +144,7 @@ class Desktop:
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{w}x{h}x24",
                                  "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                start_new_session=True)
+                                preexec_fn=_detach)
         os.close(write_end)
         self._procs.append(("Xvfb", proc))
         number = b""
@@ -179,7 +194,7 @@ class Desktop:
         log = open(self.tmp / f"{name}.log", "ab")
         self._logs.append(log)
         proc = subprocess.Popen(argv, env=env or self.client_env(), stdin=subprocess.DEVNULL,
-                                stdout=stdout or log, stderr=log, start_new_session=True)
+                                stdout=stdout or log, stderr=log, preexec_fn=_detach)
         self._procs.append((name, proc))
         return proc
 
