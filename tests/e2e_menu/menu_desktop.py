@@ -35,7 +35,6 @@ SUBMENUS = {"Opacity": ["100%", "80%", "60%", "40%", "20%"],
             "Scale": ["200%", "150%", "100%", "50%", "25%"],
             "Shortcut For": ["File", "Directory"]}
 OPACITY = {"100%": 255, "80%": 205, "60%": 155, "40%": 105, "20%": 55}
-SCALE_SIZE = {"200%": (316, 748), "150%": (237, 561), "100%": (158, 374), "50%": (79, 187), "25%": (40, 94)}
 
 RECORDER = """#!/bin/sh
 # Records one line per call: the number of arguments, then each argument after a tab.
@@ -45,10 +44,6 @@ RECORDER = """#!/bin/sh
 
 def position(left, top):
     return f"[Position]\nLeft={left}\nTop={top}\n"
-
-
-def half_toward_zero(n):
-    return int(n / 2)
 
 
 def parse_ini(text):
@@ -110,6 +105,7 @@ def menu_lines(shots):
     """The item lines of a menu: [(top, bottom)] of the row bands holding dark text, from a few
     screenshots of the same menu (the highlighted item has no dark text, so take the union)."""
     first = shots[0]
+    assert all(s.width == first.width and s.height == first.height for s in shots)
     rows = set()
     for shot in shots:
         for y in range(shot.y, shot.y + shot.height):
@@ -121,7 +117,6 @@ def menu_lines(shots):
             lines[-1][1] = y
         else:
             lines.append([y, y])
-    assert all(s.width == first.width and s.height == first.height for s in shots)
     return [tuple(line) for line in lines]
 
 
@@ -279,12 +274,13 @@ class MenuTest(unittest.TestCase):
 
     def marks(self, prog, save_as=None):
         """{caption: checked} of the main menu and {submenu: checked caption} as the real menu shows them."""
-        main_window = self.open_menu(prog)
-        main_shot = self.shoot(main_window)  # nothing highlighted yet
+        main_shot = self.shoot(self.open_menu(prog))  # nothing highlighted yet
         main = read_marks([main_shot], MAIN_ITEMS)
         shots = {"main": main_shot}
         radios = {}
         for parent in ("Opacity", "Scale"):
+            if parent != "Opacity":
+                self.open_menu(prog)
             window = self.submenu(prog, parent)
             first = self.shoot(window)   # the first item is highlighted
             self.desk.key("Down")
@@ -295,8 +291,6 @@ class MenuTest(unittest.TestCase):
             radios[parent] = [c for c, on in sub.items() if on]
             self.desk.key("Escape", "Escape")  # close the submenu and the menu
             self.menu_closed(prog)
-            if parent != "Scale":
-                self.open_menu(prog)
         if save_as:
             OUT.mkdir(parents=True, exist_ok=True)
             for part, shot in shots.items():
@@ -316,6 +310,5 @@ class MenuTest(unittest.TestCase):
         wait_for(lambda: "SKIP_TASKBAR" in prog.state(), what="the window's states")
 
 
-__all__ = ["ABOUT_URL", "FRAME_H", "FRAME_W", "MAIN_ITEMS", "OPACITY", "OUT", "PACE", "SCALE_SIZE", "SUBMENUS",
-           "MenuDesktop", "MenuTest", "half_toward_zero", "parse_ini", "position", "read_marks",
-           "release_and_time_popup", "wait_for"]
+__all__ = ["ABOUT_URL", "FRAME_H", "FRAME_W", "MAIN_ITEMS", "OPACITY", "OUT", "PACE", "SUBMENUS",
+           "MenuDesktop", "MenuTest", "parse_ini", "position", "read_marks", "release_and_time_popup", "wait_for"]
