@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     Frm1 = &form;
     platform.Attach(form);
     const int status = QApplication::exec();
+    platform.Detach();
     Frm1 = nullptr;
     return status;
 }

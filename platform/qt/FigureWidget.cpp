@@ -24,6 +24,11 @@ void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height
                              figure::FrameKey key) {
     opaque_.assign(opaque.begin(), opaque.end());
     ApplyShape();
+    // The window manager settles the window within moments of mapping it: check then.
+    if (ticksToVerifyPosition_ > 0 && isVisible()) {
+        --ticksToVerifyPosition_;
+        SyncPosition();
+    }
     if (onX11_) {
         if (!presenter_.Attached() && windowHandle()) presenter_.Attach(windowHandle());
         presenter_.Show(key, buffer, width, height);
@@ -99,7 +104,7 @@ void FigureWidget::paintEvent(QPaintEvent*) {
 
 void FigureWidget::mousePressEvent(QMouseEvent* event) {
     pressGlobal_ = event->globalPosition().toPoint();
-    pressWindowPos_ = pos();
+    pressWindowPos_ = SyncPosition();
     moved_ = movingByHand_ = false;
     if (form_) form_->Scr1MouseDown();
 }
@@ -143,6 +148,15 @@ void FigureWidget::moveEvent(QMoveEvent*) {
     if (form_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
 }
 
+// Where the window really is, asked of the X server. A window manager that reparents the
+// window as it maps it can leave Qt believing it is elsewhere (at the corner of the new
+// frame); then Qt is told the real place, which also tells the form.
+QPoint FigureWidget::SyncPosition() {
+    const QPoint position = x11::RootPosition(windowHandle()).value_or(pos());
+    if (position != pos()) move(position);
+    return position;
+}
+
 void FigureWidget::showEvent(QShowEvent*) {
     if (shownOnce_) return;
     shownOnce_ = true;
@@ -160,6 +174,7 @@ void FigureWidget::closeEvent(QCloseEvent* event) {
     event->accept();
     if (closing_) return;
     closing_ = true;
+    SyncPosition();  // saved as it really is
     if (form_) form_->FormCloseQuery();  // always lets the close go ahead
     QApplication::quit();
 }

@@ -31,7 +31,9 @@ QtPlatform::QtPlatform() {
 void QtPlatform::Attach(TFrm1& form) {
     form_ = &form;
     window_.SetForm(&form);
-    QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] { form_->Tmr1Timer(); });
+    QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
+        if (form_) form_->Tmr1Timer();
+    });
     OnCloseSignals([this] { Close(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_, [this](QSessionManager&) { Close(); });
     window_.winId();
@@ -43,6 +45,13 @@ void QtPlatform::Attach(TFrm1& form) {
 
 void QtPlatform::SetBounds(int left, int top, int width, int height) {
     window_.setGeometry(QRect(ScreenOrigin() + QPoint(left, top), QSize(width, height)));
+}
+
+void QtPlatform::Detach() {
+    tmr1_.stop();
+    compositorWatch_.stop();
+    window_.SetForm(nullptr);
+    form_ = nullptr;
 }
 
 void QtPlatform::SetStayOnTop(bool stayOnTop) { window_.SetStayOnTop(stayOnTop); }

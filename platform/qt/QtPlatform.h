@@ -14,6 +14,8 @@ public:
 
     // Routes the window's events to the form and shows the window.
     void Attach(TFrm1& form);
+    // Stops all events to the form, before it goes away.
+    void Detach();
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetStayOnTop(bool stayOnTop) override;

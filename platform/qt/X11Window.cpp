@@ -119,6 +119,19 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button) {
     return true;
 }
 
+std::optional<QPoint> RootPosition(QWindow* window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return std::nullopt;
+    int number = 0;
+    xcb_screen_t* screen = DefaultScreen(c, &number);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), screen->root, 0, 0), nullptr);
+    if (!reply) return std::nullopt;
+    const QPoint position(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return position;
+}
+
 bool CompositorRunning() {
     xcb_connection_t* c = Connection();
     if (!c) return false;

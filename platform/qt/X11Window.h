@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <span>
 
 #include <QPoint>
@@ -19,6 +20,9 @@ void SetOpacity(QWindow* window, unsigned char alpha);
 // `rootPos` until `button` (1 left, 2 middle, 3 right) is released. False when no window
 // manager offers one, or off X11.
 bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button);
+// Where the window's top-left corner really is on the root window, asked of the X server:
+// Qt's own idea can lag behind a window manager that reparents the window.
+std::optional<QPoint> RootPosition(QWindow* window);
 // Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
 bool CompositorRunning();
 
