@@ -104,7 +104,8 @@ void FigureWidget::paintEvent(QPaintEvent*) {
 
 void FigureWidget::mousePressEvent(QMouseEvent* event) {
     pressGlobal_ = event->globalPosition().toPoint();
-    pressWindowPos_ = SyncPosition();
+    pressWindowPos_ = pos();
+    ticksToVerifyPosition_ = 0;  // from here on the position moves by the user's hand
     moved_ = movingByHand_ = false;
     if (form_) form_->Scr1MouseDown();
 }
@@ -148,13 +149,13 @@ void FigureWidget::moveEvent(QMoveEvent*) {
     if (form_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
 }
 
-// Where the window really is, asked of the X server. A window manager that reparents the
-// window as it maps it can leave Qt believing it is elsewhere (at the corner of the new
-// frame); then Qt is told the real place, which also tells the form.
-QPoint FigureWidget::SyncPosition() {
-    const QPoint position = x11::RootPosition(windowHandle()).value_or(pos());
-    if (position != pos()) move(position);
-    return position;
+// A window manager that reparents the window as it maps it can leave Qt believing it is
+// at the corner of the new frame. Shortly after mapping, before the user moves it, the
+// X server's answer is told to Qt (and so to the form). Never later: a move of our own
+// may still be on its way through the window manager then.
+void FigureWidget::SyncPosition() {
+    const auto position = x11::RootPosition(windowHandle());
+    if (position && *position != pos()) move(*position);
 }
 
 void FigureWidget::showEvent(QShowEvent*) {
@@ -174,7 +175,6 @@ void FigureWidget::closeEvent(QCloseEvent* event) {
     event->accept();
     if (closing_) return;
     closing_ = true;
-    SyncPosition();  // saved as it really is
     if (form_) form_->FormCloseQuery();  // always lets the close go ahead
     QApplication::quit();
 }

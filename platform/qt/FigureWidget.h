@@ -44,7 +44,7 @@ protected:
 
 private:
     void ApplyShape();
-    QPoint SyncPosition();
+    void SyncPosition();
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
@@ -56,7 +56,7 @@ private:
     bool compositing_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
-    int ticksToVerifyPosition_ = 16;  // the first second on screen
+    int ticksToVerifyPosition_ = 8;  // the first half second on screen
     QPoint screenOrigin_;                   // primary monitor's top-left in global coordinates
 
     // Dragging: a press arms it, the first movement starts it, the release ends it.
