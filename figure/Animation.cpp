@@ -4,6 +4,32 @@
 #include <cstring>
 
 namespace figure {
+namespace {
+
+// Copies `picture` into the top-left corner of `buffer`: in one go when the rows are as
+// wide as the buffer's; else row by row, short rows inline in 16-byte steps, since a
+// library call per row would cost more than copying them.
+void CopyIntoCorner(const Bitmap& picture, Bitmap& buffer) {
+    const int width = picture.width;
+    if (width == buffer.width) {
+        std::memcpy(buffer.Row(0), picture.Row(0), picture.pixels.size() * sizeof(std::uint32_t));
+        return;
+    }
+    constexpr int kStep = 8, kShortRow = 64;  // pixels; 32 bytes per step
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint32_t* from = picture.Row(y);
+        std::uint32_t* to = buffer.Row(y);
+        if (width >= kShortRow) {
+            std::memcpy(to, from, std::size_t(width) * sizeof(std::uint32_t));
+            continue;
+        }
+        int x = 0;
+        for (; x + kStep <= width; x += kStep) std::memcpy(to + x, from + x, kStep * sizeof(std::uint32_t));
+        for (; x < width; ++x) to[x] = from[x];
+    }
+}
+
+}  // namespace
 
 void Animation::BuildMask() {
     mask_ = Mask(sheet_);
@@ -17,9 +43,7 @@ const ComposedFrame& Animation::DrawNextFrame(bool mirrored, int width, int heig
     const ComposedFrame& frame = cache_.Get(sheet_, mask_, size_, sourceRect_, std::max(width, 1), std::max(height, 1),
                                             buffer_.width, buffer_.height);
     drawnKey_ = {cache_.Generation(), cursor_.CellIndex()};
-    const Bitmap& picture = frame.picture;
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(buffer_.Row(y), picture.Row(y), std::size_t(picture.width) * sizeof(std::uint32_t));
+    CopyIntoCorner(frame.picture, buffer_);
     cursor_.Advance();
     return frame;
 }

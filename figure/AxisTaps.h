@@ -25,10 +25,23 @@ public:
         return {taps_.data() + start_[std::size_t(d)], taps_.data() + start_[std::size_t(d) + 1]};
     }
 
+    // The same taps in fixed point for the integer composer, MaxTaps() per destination
+    // pixel: weights of the consecutive sources from First(d), in the order of Taps(d),
+    // zero past them, summing to exactly kFixedOne so that no sum can overflow.
+    static constexpr int kFixedOne = 256;
+    int MaxTaps() const { return maxTaps_; }
+    int First(int d) const { return first_[std::size_t(d)]; }
+    std::span<const std::uint16_t> FixedWeights(int d) const {
+        return {fixed_.data() + std::size_t(d) * std::size_t(maxTaps_), std::size_t(maxTaps_)};
+    }
+
 private:
     std::vector<int> nearest_;
     std::vector<std::uint32_t> start_;
     std::vector<Tap> taps_;
+    int maxTaps_ = 0;
+    std::vector<int> first_;
+    std::vector<std::uint16_t> fixed_;
 };
 
 }  // namespace figure

@@ -1,13 +1,44 @@
 #include "figure/Composer.h"
 
+#include "figure/CellBlend.h"
+
 #include <algorithm>
+#include <bit>
+#include <tuple>
+#include <utility>
 
 namespace figure {
 namespace {
 
-struct Premultiplied {
-    float r = 0, g = 0, b = 0, a = 0;
-};
+// Calls run(x0, x1) for every run of set bits among the first `width` bits.
+template <class Run>
+void ForEachRun(const std::uint64_t* bits, int width, Run run) {
+    const int words = (width + 63) / 64;
+    const auto word = [&](int w) {
+        const int valid = width - 64 * w;
+        return valid >= 64 ? bits[w] : bits[w] & ((std::uint64_t(1) << valid) - 1);
+    };
+    int w = 0;
+    std::uint64_t pending = words > 0 ? word(0) : 0;  // bits of word w not yet in a run
+    while (true) {
+        while (pending == 0) {
+            if (++w >= words) return;
+            pending = word(w);
+        }
+        const int start = w * 64 + std::countr_zero(pending);
+        std::uint64_t clear = ~word(w) & (~std::uint64_t(0) << (start & 63));
+        while (clear == 0) {
+            if (++w >= words) {
+                run(start, width);
+                return;
+            }
+            clear = ~word(w);
+        }
+        const int end = std::min(width, w * 64 + std::countr_zero(clear));
+        run(start, end);
+        pending = word(w) & (~std::uint64_t(0) << (end & 63));
+    }
+}
 
 }  // namespace
 
@@ -31,73 +62,76 @@ std::vector<Span> OpaqueSpans(const Bitmap& picture) {
 CellComposer::CellComposer(FrameSize cell, int destWidth, int destHeight, int visibleWidth, int visibleHeight,
                            bool mirrored)
     : cell_(cell), visibleWidth_(std::min(visibleWidth, destWidth)), visibleHeight_(std::min(visibleHeight, destHeight)),
-      columns_(cell.FrameWidth, destWidth, mirrored), rows_(cell.FrameHeight, destHeight, false) {}
+      mirrored_(mirrored), columns_(cell.FrameWidth, destWidth, mirrored), rows_(cell.FrameHeight, destHeight, false),
+      runStart_(std::size_t(cell.FrameWidth) + 1, 0) {
+    for (int d = 0; d < destWidth; ++d) ++runStart_[std::size_t(columns_.Nearest(d)) + 1];
+    for (std::size_t s = 1; s < runStart_.size(); ++s) runStart_[s] += runStart_[s - 1];
+}
+
+// The opaque runs of the destination: a pixel is see-through exactly where the mask's
+// nearest source pixel is cut. The nearest rule is monotonic, so every run of figure
+// pixels in a cell row maps to one run of destination pixels, found without visiting them.
+std::vector<Span> CellComposer::OpaqueRuns(const Mask& mask, int cellLeft, int cellTop) const {
+    const int cw = cell_.FrameWidth, dw = columns_.dest();
+    std::vector<Span> spans;
+    std::vector<std::uint64_t> figure(std::size_t(cw + 63) / 64);
+    std::vector<std::pair<int, int>> cellRuns;
+    int previousMaskY = -1;
+    std::size_t previousBegin = 0, previousEnd = 0;
+    for (int dy = 0; dy < visibleHeight_; ++dy) {
+        const int maskY = cellTop + rows_.Nearest(dy);
+        const std::size_t begin = spans.size();
+        if (maskY == previousMaskY) {  // the row above read the same mask row
+            for (std::size_t i = previousBegin; i < previousEnd; ++i) spans.push_back({dy, spans[i].x0, spans[i].x1});
+        } else {
+            for (std::size_t w = 0; w < figure.size(); ++w) figure[w] = ~mask.CutBits(cellLeft + 64 * int(w), maskY);
+            cellRuns.clear();
+            ForEachRun(figure.data(), cw, [&](int a, int b) { cellRuns.emplace_back(a, b); });
+            if (mirrored_) std::reverse(cellRuns.begin(), cellRuns.end());
+            for (auto [a, b] : cellRuns) {
+                int x0 = runStart_[std::size_t(a)], x1 = runStart_[std::size_t(b)];
+                if (mirrored_) std::tie(x0, x1) = std::pair(dw - x1, dw - x0);
+                x1 = std::min(x1, visibleWidth_);
+                if (x0 >= x1) continue;
+                // Shrinking can skip the cut pixels between two runs: then they join.
+                if (spans.size() > begin && spans.back().x1 == x0) {
+                    spans.back().x1 = x1;
+                } else {
+                    spans.push_back({dy, x0, x1});
+                }
+            }
+        }
+        previousMaskY = maskY;
+        previousBegin = begin;
+        previousEnd = spans.size();
+    }
+    return spans;
+}
 
 ComposedFrame CellComposer::Compose(const Sheet& sheet, const Mask& mask, int cellLeft, int cellTop) const {
-    const int cw = cell_.FrameWidth, ch = cell_.FrameHeight;
-    const int vw = visibleWidth_, vh = visibleHeight_;
-
-    // Figure pixels carry weight 1, background pixels weight 0: averaging these
-    // premultiplied values and dividing by the weight averages over figure pixels only.
-    // The weights of both axes multiply, so the average is done one axis at a time.
-    std::vector<Premultiplied> cellPixels(std::size_t(cw) * std::size_t(ch));
-    for (int y = 0; y < ch; ++y)
-        for (int x = 0; x < cw; ++x) {
-            if (mask.Cut(cellLeft + x, cellTop + y)) continue;
-            const std::uint32_t p = sheet.At(cellLeft + x, cellTop + y);
-            cellPixels[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = {float(Red(p)), float(Green(p)), float(Blue(p)), 1.0f};
-        }
-
-    std::vector<Premultiplied> rowsStretched(std::size_t(ch) * std::size_t(vw));
-    for (int y = 0; y < ch; ++y) {
-        const Premultiplied* src = cellPixels.data() + std::size_t(y) * std::size_t(cw);
-        Premultiplied* dst = rowsStretched.data() + std::size_t(y) * std::size_t(vw);
-        for (int dx = 0; dx < vw; ++dx) {
-            Premultiplied sum;
-            for (const Tap& t : columns_.Taps(dx)) {
-                const Premultiplied& s = src[t.source];
-                sum.r += s.r * t.weight;
-                sum.g += s.g * t.weight;
-                sum.b += s.b * t.weight;
-                sum.a += s.a * t.weight;
-            }
-            dst[dx] = sum;
-        }
-    }
-
     ComposedFrame frame;
-    frame.picture = Bitmap(vw, vh, kWhite);
-    std::vector<Premultiplied> line(static_cast<std::size_t>(vw));
-    for (int dy = 0; dy < vh; ++dy) {
-        std::fill(line.begin(), line.end(), Premultiplied{});
-        for (const Tap& t : rows_.Taps(dy)) {
-            const Premultiplied* src = rowsStretched.data() + std::size_t(t.source) * std::size_t(vw);
-            for (int dx = 0; dx < vw; ++dx) {
-                line[std::size_t(dx)].r += src[dx].r * t.weight;
-                line[std::size_t(dx)].g += src[dx].g * t.weight;
-                line[std::size_t(dx)].b += src[dx].b * t.weight;
-                line[std::size_t(dx)].a += src[dx].a * t.weight;
-            }
+    frame.picture = Bitmap(visibleWidth_, visibleHeight_, kWhite);
+    // Every opaque pixel gets a colour that is not the key, so these runs are also the
+    // non-white runs of the finished picture.
+    frame.opaque = OpaqueRuns(mask, cellLeft, cellTop);
+
+    if (columns_.dest() == cell_.FrameWidth && rows_.dest() == cell_.FrameHeight) {
+        // Same size: every pixel is its own nearest source, so only the mask applies.
+        for (const Span& span : frame.opaque) {
+            const std::uint8_t* indices =
+                sheet.indices.data() + std::size_t(cellTop + span.y) * std::size_t(sheet.width) + std::size_t(cellLeft);
+            std::uint32_t* out = frame.picture.Row(span.y);
+            for (int x = span.x0; x < span.x1; ++x) out[x] = NotTheKey(sheet.palette[indices[columns_.Nearest(x)]]);
         }
-        const int maskY = cellTop + rows_.Nearest(dy);
-        std::uint32_t* out = frame.picture.Row(dy);
-        for (int dx = 0; dx < vw; ++dx) {
-            const int maskX = cellLeft + columns_.Nearest(dx);
-            if (mask.Cut(maskX, maskY)) continue;  // stays white: see-through
-            const Premultiplied& s = line[std::size_t(dx)];
-            std::uint32_t pixel;
-            if (s.a > 1e-6f) {
-                const float inv = 1.0f / s.a;
-                pixel = Rgb(unsigned(std::min(255.0f, s.r * inv + 0.5f)), unsigned(std::min(255.0f, s.g * inv + 0.5f)),
-                            unsigned(std::min(255.0f, s.b * inv + 0.5f)));
-            } else {
-                pixel = sheet.At(maskX, maskY);  // no figure pixel under the filter: take the nearest one
-            }
-            // An average of near-white figure pixels must not turn into the see-through key.
-            out[dx] = pixel == kWhite ? Rgb(254, 254, 254) : pixel;
-        }
+        return frame;
     }
-    frame.opaque = OpaqueSpans(frame.picture);
+
+    const CellSource source{sheet, mask, columns_, rows_, cellLeft, cellTop, cell_.FrameWidth, cell_.FrameHeight};
+    if (rows_.dest() < cell_.FrameHeight) {
+        BlendRowsFirst(source, frame.opaque, frame.picture);
+    } else {
+        BlendColumnsFirst(source, frame.opaque, frame.picture);
+    }
     return frame;
 }
 

@@ -33,9 +33,16 @@ public:
     ComposedFrame Compose(const Sheet& sheet, const Mask& mask, int cellLeft, int cellTop) const;
 
 private:
+    std::vector<Span> OpaqueRuns(const Mask& mask, int cellLeft, int cellTop) const;
+
     FrameSize cell_;
     int visibleWidth_, visibleHeight_;
+    bool mirrored_;
     AxisTaps columns_, rows_;
+    // How many destination columns, counted from the unmirrored side, take their nearest
+    // source left of cell column s: a run of figure columns [a, b) of the cell becomes
+    // the destination run [runStart_[a], runStart_[b]).
+    std::vector<int> runStart_;
 };
 
 }  // namespace figure
