@@ -106,6 +106,7 @@ void FigureWidget::mousePressEvent(QMouseEvent* event) {
     pressGlobal_ = event->globalPosition().toPoint();
     pressWindowPos_ = pos();
     ticksToVerifyPosition_ = 0;  // from here on the position moves by the user's hand
+    formFollowsMoves_ = true;
     moved_ = movingByHand_ = false;
     if (form_) form_->Scr1MouseDown();
 }
@@ -145,8 +146,10 @@ void FigureWidget::OpenContextMenu(QPoint globalPos) {
     if (const auto chosen = ExecContextMenu(form_->Marks(), globalPos, this)) form_->MenuClick(*chosen);
 }
 
+// Until the user first presses a button on it, the window is only where the form put it;
+// what Qt reports while the window manager takes the window in is not trusted.
 void FigureWidget::moveEvent(QMoveEvent*) {
-    if (form_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
+    if (form_ && formFollowsMoves_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
 }
 
 // A window manager that reparents the window as it maps it can leave Qt believing it is

@@ -57,6 +57,7 @@ private:
     bool shownOnce_ = false;
     bool closing_ = false;
     int ticksToVerifyPosition_ = 8;  // the first half second on screen
+    bool formFollowsMoves_ = false;   // set by the first press: moves are the user's from then on
     QPoint screenOrigin_;                   // primary monitor's top-left in global coordinates
 
     // Dragging: a press arms it, the first movement starts it, the release ends it.
