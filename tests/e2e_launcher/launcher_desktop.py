@@ -18,31 +18,16 @@ import json
 import math
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, wait_for  # noqa: E402
+from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, _terminate, wait_for  # noqa: E402
 
 RATE, CHANNELS = 44100, 2
 WINDOW = 0.005  # seconds per RMS window when looking for bursts
-
-
-def _stop(proc, timeout=3.0):
-    """End a process this module started (its own process group): SIGTERM, then SIGKILL."""
-    if proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-        proc.wait(timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-    except ProcessLookupError:
-        pass
 
 
 class SoundServer:
@@ -127,7 +112,7 @@ class SoundServer:
 
     def close(self):
         if self.proc:
-            _stop(self.proc)
+            _terminate(self.proc)
             self.proc = None
         if self._log:
             self._log.close()
@@ -163,7 +148,7 @@ class Recording:
 
     def stop(self):
         if self.proc:
-            _stop(self.proc)
+            _terminate(self.proc)
             self.proc = None
             self._file.close()
 
