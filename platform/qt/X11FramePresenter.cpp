@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
 X11FramePresenter::~X11FramePresenter() {
     if (!connection_) return;
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     DropPixmaps();
     xcb_free_gc(connection_, gc_);
     xcb_free_gc(connection_, clearGc_);
@@ -27,6 +29,7 @@ bool X11FramePresenter::Attach(QWindow* window) {
     }
     depth_ = geometry->depth;
     std::free(geometry);
+    QCoreApplication::instance()->installNativeEventFilter(this);
     // No exposure events back for every copy: the source is never obscured.
     const std::uint32_t noExposures[] = {0};
     gc_ = xcb_generate_id(connection_);
@@ -95,7 +98,20 @@ void X11FramePresenter::Redraw() {
                       std::uint16_t(frameHeight_));
         ClearOutside(frameWidth_, frameHeight_);
     }
+    drawn_ = true;
     xcb_flush(connection_);
+}
+
+// Exposures of the window are answered here, by drawing the current frame again once the
+// last of a series has arrived; Qt's painting of the window has nothing to add.
+bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!drawn_ || eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
+    const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+    if (expose->window != window_) return false;
+    if (expose->count == 0) Redraw();
+    return true;
 }
 
 // A window larger than the frame (or showing none) is see-through beyond it.

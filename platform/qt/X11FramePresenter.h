@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QAbstractNativeEventFilter>
 #include <QWindow>
 
 #include "figure/Bitmap.h"
@@ -13,7 +14,7 @@ struct xcb_connection_t;
 // uploaded once, the first time it is shown; every later showing of it is a server-side
 // copy, so a tick sends a few bytes instead of the whole picture. Pixmaps of an older
 // frame generation are freed as soon as a new generation arrives.
-class X11FramePresenter {
+class X11FramePresenter : public QAbstractNativeEventFilter {
 public:
     X11FramePresenter() = default;
     ~X11FramePresenter();
@@ -28,6 +29,10 @@ public:
     void SetVisible(bool visible);  // hidden, the window shows nothing: it is all see-through
     void Redraw();                  // after an expose: the current frame again, or nothing
 
+    // Answers the window's exposures itself (a new shape exposes parts of the window at
+    // every frame), so they never go through Qt's painting.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
     void DropPixmaps();
     void Upload(std::uint32_t pixmap, const figure::Bitmap& buffer, int width, int height);
@@ -39,6 +44,7 @@ private:
     std::uint64_t generation_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::array<std::uint32_t, 16> pixmaps_{};
+    bool drawn_ = false;  // exposures before the first drawing are Qt's: it learns the window is visible
     int current_ = -1;  // cell of the current frame, -1 for none
     bool visible_ = true;
 };
