@@ -27,7 +27,7 @@ int RoundedSize(double value) {
 // The cell size, the mask and the buffers do not depend on the settings file, so they are
 // made whatever the file holds: a bad value never leaves the figure uncut or undrawn.
 void TFrm1::FormCreate() {
-    frameSize_ = animation_.DeriveFrameSize();
+    animation_.DeriveFrameSize();
     try {
         RestoreSettings();
     } catch (...) {
@@ -53,14 +53,14 @@ void TFrm1::RestoreSettings() {
     marks_.SetChecked(N6, settings::ParseTruth(ini.Read("Reflect", "Value", "0")));
 
     const double scale = settings::ParseFloat(ini.Read("Scale", "Value", "1"), platform_.DecimalSeparator());
-    int w = RoundedSize(frameSize_.FrameWidth * scale);
-    int h = RoundedSize(frameSize_.FrameHeight * scale);
+    int w = RoundedSize(FrameWidth() * scale);
+    int h = RoundedSize(FrameHeight() * scale);
     int alpha = ParseInteger(ini.Read("Transparent", "Value", "255"));
 
-    if (w < 16 || w > screen.width) w = frameSize_.FrameWidth, h = frameSize_.FrameHeight;
-    if (h < 16 || h > screen.height) w = frameSize_.FrameWidth, h = frameSize_.FrameHeight;
+    if (w < 16 || w > screen.width) w = FrameWidth(), h = FrameHeight();
+    if (h < 16 || h > screen.height) w = FrameWidth(), h = FrameHeight();
 
-    const double m = double(w) / frameSize_.FrameWidth;
+    const double m = double(w) / FrameWidth();
     if (m <= 0.38)
         marks_.SetChecked(N75, true);
     else if (m <= 0.63)

@@ -53,8 +53,8 @@ public:
     TFormStyle FormStyle() const { return formStyle_; }
     std::uint8_t AlphaBlendValue() const { return alphaBlendValue_; }
     bool Scr1Visible() const { return scr1Visible_; }
-    int FrameWidth() const { return frameSize_.FrameWidth; }
-    int FrameHeight() const { return frameSize_.FrameHeight; }
+    int FrameWidth() const { return animation_.Size().FrameWidth; }  // set once, first thing at start-up
+    int FrameHeight() const { return animation_.Size().FrameHeight; }
     const MenuMarks& Marks() const { return marks_; }
     const figure::Animation& Figure() const { return animation_; }
 
@@ -75,7 +75,6 @@ private:
 
     Platform& platform_;
     figure::Animation animation_;
-    figure::FrameSize frameSize_;
     MenuMarks marks_;
     int left_ = 0, top_ = 0, width_ = kDesignedClientWidth, height_ = kDesignedClientHeight;
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;

@@ -68,7 +68,10 @@ private:
     void Log(std::string line) { calls.push_back(std::move(line)); }
     static std::string Join(std::initializer_list<int> values) {
         std::string s;
-        for (int v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
+        for (int v : values) {
+            if (!s.empty()) s += ',';
+            s += std::to_string(v);
+        }
         return s;
     }
 };
