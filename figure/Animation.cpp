@@ -37,13 +37,26 @@ void Animation::BuildMask() {
     bufferHeight_ = 2 * size_.FrameHeight;
 }
 
+const Bitmap& Animation::Buf1() const {
+    if (shared_) CopyIntoCorner(shared_->picture, buffer_);
+    shared_ = nullptr;
+    return buffer_;
+}
+
 const ComposedFrame& Animation::DrawNextFrame(bool mirrored, int width, int height) {
     if (buffer_.width != bufferWidth_ || buffer_.height != bufferHeight_) buffer_ = Bitmap(bufferWidth_, bufferHeight_, kWhite);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (shared_ && (sharedWidth_ != width || sharedHeight_ != height || sharedMirrored_ != mirrored))
+        Buf1();  // the cache is about to drop the shared frame
     sourceRect_ = CellSourceRect(cursor_, size_, mirrored);
-    const ComposedFrame& frame = cache_.Get(sheet_, mask_, size_, sourceRect_, std::max(width, 1), std::max(height, 1),
-                                            buffer_.width, buffer_.height);
+    const ComposedFrame& frame =
+        cache_.Get(sheet_, mask_, size_, sourceRect_, width, height, buffer_.width, buffer_.height);
     drawnKey_ = {cache_.Generation(), cursor_.CellIndex()};
-    CopyIntoCorner(frame.picture, buffer_);
+    shared_ = &frame;
+    sharedWidth_ = width;
+    sharedHeight_ = height;
+    sharedMirrored_ = mirrored;
     cursor_.Advance();
     return frame;
 }

@@ -16,11 +16,12 @@ public:
 
     // Composes the cursor's cell (mirrored or not) at the window size into the back
     // buffer's top-left corner, leaving the rest of the buffer as it was, then advances.
+    // The returned frame holds the same pixels as that corner of the buffer.
     const ComposedFrame& DrawNextFrame(bool mirrored, int width, int height);
 
     const Sheet& Img1() const { return sheet_; }
     const Mask& Msk1() const { return mask_; }
-    const Bitmap& Buf1() const { return buffer_; }
+    const Bitmap& Buf1() const;
     FrameSize Size() const { return size_; }
     const FrameCursor& Cursor() const { return cursor_; }
     const TRect& SourceRect() const { return sourceRect_; }
@@ -32,7 +33,13 @@ private:
     Mask mask_;
     FrameSize size_;
     int bufferWidth_ = 0, bufferHeight_ = 0;  // bounds of Buf1; its pixels appear on first use
-    Bitmap buffer_;
+    // The buffer shares the last drawn frame's pixels until it is read: frames of one size
+    // and orientation cover the same corner, so only the last of them decides it, and the
+    // copy is made when the buffer is read or before a change of size drops that frame.
+    mutable Bitmap buffer_;
+    mutable const ComposedFrame* shared_ = nullptr;
+    int sharedWidth_ = 0, sharedHeight_ = 0;  // the window size it was drawn for
+    bool sharedMirrored_ = false;
     FrameCursor cursor_;
     TRect sourceRect_;
     FrameCache cache_;

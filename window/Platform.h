@@ -21,9 +21,10 @@ public:
     virtual void SetToolWindow() = 0;          // no taskbar button, no window-switcher entry
     virtual void HideApplicationWindow() = 0;  // the application's own window, where the platform has one
     virtual void SetImageVisible(bool visible) = 0;
-    // Shows the top-left width x height of the back buffer; `opaque` lists where it is not
-    // white, `key` names the composed frame it holds (the same key, the same pixels).
-    virtual void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+    // Shows the frame now in the back buffer's top-left width x height corner: `pixels`
+    // holds those pixels, `opaque` lists where they are not white, `key` names the composed
+    // frame (the same key, the same pixels).
+    virtual void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                          figure::FrameKey key) = 0;
     virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
     virtual void StartTimer(int intervalMs) = 0;

@@ -27,7 +27,7 @@ void TFrm1::Tmr1Timer() {
 
 void TFrm1::DrawNextFrame() {
     const figure::ComposedFrame& frame = animation_.DrawNextFrame(marks_.Checked(MenuItemId::N6), width_, height_);
-    platform_.Present(animation_.Buf1(), frame.picture.width, frame.picture.height, frame.opaque, animation_.DrawnKey());
+    platform_.Present(frame.picture, frame.picture.width, frame.picture.height, frame.opaque, animation_.DrawnKey());
 }
 
 // Any button: the window follows the pointer while the button is held.

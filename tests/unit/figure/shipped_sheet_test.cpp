@@ -135,6 +135,21 @@ TEST(ShippedAnimation, ShrinkingRedrawsOnlyTheTopLeftOfTheBackBuffer) {
     }
 }
 
+TEST(ShippedAnimation, TheBackBufferKeepsWhatEverySizeLeftInItEvenWhenNotReadBetween) {
+    Animation anim = ShippedAnimation();
+    const Bitmap at200 = anim.DrawNextFrame(false, 316, 748).picture;
+    const Bitmap at100 = anim.DrawNextFrame(false, 158, 374).picture;
+    anim.DrawNextFrame(true, 158, 374);  // mirroring drops the plain frames from the cache
+    const Bitmap mirrored = anim.DrawNextFrame(true, 158, 374).picture;
+    const Bitmap at25 = anim.DrawNextFrame(true, 40, 94).picture;
+    const Bitmap& buffer = anim.Buf1();
+    EXPECT_EQ(buffer.At(20, 50), at25.At(20, 50));
+    EXPECT_EQ(buffer.At(100, 200), mirrored.At(100, 200));
+    EXPECT_NE(mirrored.At(100, 200), at100.At(100, 200)) << "a point that tells the frames apart";
+    EXPECT_EQ(buffer.At(300, 700), at200.At(300, 700));
+    EXPECT_EQ(buffer.At(200, 420), at200.At(200, 420));
+}
+
 TEST(ShippedAnimation, ComposesEachCellOnceAndDropsTheCacheOnAChange) {
     Animation anim = ShippedAnimation();
     const ComposedFrame* first = &anim.DrawNextFrame(false, 158, 374);
