@@ -23,4 +23,9 @@ install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # fontconfig's trigger can run before a font package has finished writing into its
+  # folders (fonts-urw-base35 adds fonts.dir and fonts.scale to /usr/share/fonts/X11/Type1
+  # afterwards), which leaves that folder's system cache stale: every program that uses
+  # fonts, the window manager included, would then rescan it at each start.
+  if command -v fc-cache >/dev/null; then "${as_root[@]}" fc-cache -s || true; fi
 }

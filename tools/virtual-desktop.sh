@@ -20,6 +20,9 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xsetroot -solid '#4a7fb0'
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
+# A window mapped while openbox is still starting can stay unmapped for good: wait until it
+# has loaded its theme and taken over the screen (it sets _OB_THEME then) before going on.
+for _ in $(seq 100); do xprop -root _OB_THEME 2>/dev/null | grep -q = && break; sleep 0.05; done
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
 
