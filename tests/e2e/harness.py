@@ -6,8 +6,8 @@
 
 Desktop starts Xvfb on a display number the server picks itself (-displayfd, so parallel runs never
 collide), optionally openbox and xcompmgr, and waits until each one is really up (the server answers,
-WM_S0 and _NET_WM_CM_S0 have owners). It gives every program it starts a private HOME and XDG
-folders in its own temporary folder. Everything started is ended at exit, also when a test fails.
+WM_S0 and _NET_WM_CM_S0 have owners, openbox has named its theme). It gives every program it starts a
+private HOME and XDG folders in its own temporary folder. Everything started is ended at exit, also when a test fails.
 
 Synchronisation is always a poll with a deadline (wait_for). The only sleeps are the pauses between
 input events that a human would leave and that the window manager needs (PACE, DOUBLE_CLICK_GAP).
@@ -131,6 +131,9 @@ class Desktop:
                      START_TIMEOUT, "openbox to own WM_S0")
             wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
                      "openbox to set _NET_SUPPORTING_WM_CHECK")
+            # Both of those come before openbox has finished starting, and a window mapped then
+            # can stay unmapped for good; it names its theme on the root window once it is ready.
+            wait_for(lambda: self.root_property("_OB_THEME"), START_TIMEOUT, "openbox to set _OB_THEME")
         if self.compositor:
             self.spawn("xcompmgr", ["xcompmgr"])
             wait_for(lambda: self._alive("xcompmgr") and x11.selection_owner(self.display, "_NET_WM_CM_S0"),
