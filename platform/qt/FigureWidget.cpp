@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/qt/ContextMenu.h"
@@ -164,6 +165,13 @@ void FigureWidget::SyncPosition() {
 void FigureWidget::showEvent(QShowEvent*) {
     if (shownOnce_) return;
     shownOnce_ = true;
+    // A window manager that is itself still starting (as at log-on) can lose the request to
+    // map the window, which then never appears: ask again until it is on the screen.
+    for (int seconds : {2, 5, 10}) {
+        QTimer::singleShot(seconds * 1000, this, [this] {
+            if (isVisible() && !x11::Viewable(windowHandle())) x11::MapAgain(windowHandle());
+        });
+    }
     FollowCompositor();
     ApplyShape();
     if (form_) form_->FormActivate();  // also when the window manager gives no focus on map

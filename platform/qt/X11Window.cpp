@@ -132,6 +132,23 @@ std::optional<QPoint> RootPosition(QWindow* window) {
     return position;
 }
 
+bool Viewable(QWindow* window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return true;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
+    const bool viewable = !reply || reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+void MapAgain(QWindow* window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    xcb_map_window(c, xcb_window_t(window->winId()));
+    xcb_flush(c);
+}
+
 bool CompositorRunning() {
     xcb_connection_t* c = Connection();
     if (!c) return false;

@@ -23,6 +23,10 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button);
 // Where the window's top-left corner really is on the root window, asked of the X server:
 // Qt's own idea can lag behind a window manager that reparents the window.
 std::optional<QPoint> RootPosition(QWindow* window);
+// Whether the window is mapped and visible on the screen, as the X server has it.
+bool Viewable(QWindow* window);
+// Asks again for the window to be mapped (the window manager decides, as for the first time).
+void MapAgain(QWindow* window);
 // Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
 bool CompositorRunning();
 
