@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstring>
 
 // Figure pixels weigh 1 and background pixels 0, so dividing the weighted colour sums by
 // the weight sums averages figure pixels only: no background blends into the edge. All
@@ -203,40 +202,113 @@ bool HasFigureWeight(const RowBlend& blend, int x) {
     return false;
 }
 
-// ---- Rows first: blend cell rows in 16-bit lanes (vectorises), then stretch in 32-bit lanes.
+// ---- Rows first: blend cell rows straight from their palette indices in 16-bit lanes,
+// then stretch in 32-bit lanes.
 
-// Blends expanded rows lane by lane; no lane overflows since the weights sum to 256.
-void BlendLanes(const std::uint16_t* const* rows, const std::uint16_t* weights, int count, std::size_t from,
-                std::size_t to, std::uint16_t* out) {
-    for (std::size_t i = from; i < to; ++i) out[i] = std::uint16_t(rows[0][i] * weights[0]);
-    for (int k = 1; k < count; ++k) {
-        const std::uint16_t* row = rows[k];
-        const std::uint16_t w = weights[k];
-        for (std::size_t i = from; i < to; ++i) out[i] = std::uint16_t(out[i] + row[i] * w);
+// The packed premultiplied pixel of every palette index. Pure black, exactly what the
+// mask cuts, packs to zero (no colour, no figure weight), so no pixel needs a mask test.
+std::array<Packed, 256> FigureTable(const Sheet& sheet) {
+    std::array<Packed, 256> table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t p = sheet.palette[i];
+        table[i] = p == kBlack ? 0 : Packed(Red(p)) | Packed(Green(p)) << 16 | Packed(Blue(p)) << 32 | Packed(1) << 48;
+    }
+    return table;
+}
+
+// Blends cell columns [x0, x1) of kRows index rows (0: count); no lane overflows since
+// the weights sum to 256.
+template <int kRows>
+void BlendIndexRows(const std::uint8_t* const* rows, const std::uint16_t* weights, int count, const Packed* table,
+                    ColumnRange range, Packed* out) {
+    const int n = kRows ? kRows : count;
+    for (int x = range.x0; x < range.x1; ++x) {
+        Packed sum = 0;
+        for (int k = 0; k < n; ++k) sum += table[rows[k][x]] * weights[k];
+        out[x] = sum;
     }
 }
 
-// Stretches one blended row to destination pixels [x0, x1), splitting the four 16-bit
-// lanes into two pairs of 32-bit lanes (red and blue, green and weight) for headroom.
-void StretchAndAverage(const CellSource& cell, const std::uint16_t* lanes, int dy, int x0, int x1, std::uint32_t* out) {
+void BlendIndexRowsAnyCount(const std::uint8_t* const* rows, const std::uint16_t* weights, int count,
+                            const Packed* table, ColumnRange range, Packed* out) {
+    switch (count) {
+        case 1: return BlendIndexRows<1>(rows, weights, count, table, range, out);
+        case 2: return BlendIndexRows<2>(rows, weights, count, table, range, out);
+        case 3: return BlendIndexRows<3>(rows, weights, count, table, range, out);
+        case 4: return BlendIndexRows<4>(rows, weights, count, table, range, out);
+        case 5: return BlendIndexRows<5>(rows, weights, count, table, range, out);
+        case 6: return BlendIndexRows<6>(rows, weights, count, table, range, out);
+        default: return BlendIndexRows<0>(rows, weights, count, table, range, out);
+    }
+}
+
+// The colour and figure-weight sums of destination pixels, one plane each: the average
+// of a whole run is then taken at once, which vectorises.
+struct RunSums {
+    explicit RunSums(int width) : planes(kChannels * std::size_t(width)), plane(std::size_t(width)) {}
+    std::int32_t* Channel(Channel c) { return planes.data() + std::size_t(c) * plane; }
+
+    std::vector<std::int32_t> planes;
+    std::size_t plane;
+};
+
+// Averages the sums of destination pixels [x0, x1). Returns false if some pixel had no
+// figure pixel under its filter.
+bool AverageRun(RunSums& sums, int x0, int x1, std::uint32_t* out) {
+    const std::int32_t *red = sums.Channel(kRed), *green = sums.Channel(kGreen), *blue = sums.Channel(kBlue),
+                       *weight = sums.Channel(kWeight);
+    int empty = 0;
+    for (int x = x0; x < x1; ++x) {
+        const float w = float(weight[x]);
+        empty |= w == 0.0f;
+        out[x] = NotTheKey(Average(float(red[x]), float(green[x]), float(blue[x]), w + float(w == 0.0f)));
+    }
+    return empty == 0;
+}
+
+// Stretches one blended row to the sums of destination pixels [x0, x1) with kTaps source
+// pixels each (0: the axis's), splitting the four 16-bit lanes into two pairs of 32-bit
+// lanes (red and blue, green and weight) for headroom.
+template <int kTaps>
+void StretchBlended(const AxisTaps& columns, const Packed* blended, int x0, int x1, RunSums& sums) {
     constexpr Packed kLowLanes = 0x0000FFFF0000FFFFull;
-    const int taps = cell.columns.MaxTaps();
+    const int taps = kTaps ? kTaps : columns.MaxTaps();
+    std::int32_t *red = sums.Channel(kRed), *green = sums.Channel(kGreen), *blue = sums.Channel(kBlue),
+                 *weight = sums.Channel(kWeight);
     for (int dx = x0; dx < x1; ++dx) {
-        const std::uint16_t* source = lanes + 4 * std::size_t(cell.columns.First(dx));
-        const std::uint16_t* weights = cell.columns.FixedWeights(dx).data();
+        const Packed* source = blended + columns.First(dx);
+        const std::uint16_t* weights = columns.FixedWeights(dx).data();
         Packed redBlue = 0, greenWeight = 0;
         for (int k = 0; k < taps; ++k) {  // padding taps weigh zero
-            Packed p;
-            std::memcpy(&p, source + 4 * k, sizeof p);
-            redBlue += (p & kLowLanes) * weights[k];
-            greenWeight += ((p >> 16) & kLowLanes) * weights[k];
+            redBlue += (source[k] & kLowLanes) * weights[k];
+            greenWeight += ((source[k] >> 16) & kLowLanes) * weights[k];
         }
-        const auto weight = std::uint32_t(greenWeight >> 32);
-        out[dx] = weight == 0 ? NearestColour(cell, dx, dy)
-                              : Average(float(std::uint32_t(redBlue)), float(std::uint32_t(greenWeight)),
-                                        float(std::uint32_t(redBlue >> 32)), float(weight));
-        out[dx] = NotTheKey(out[dx]);
+        red[dx] = std::int32_t(std::uint32_t(redBlue));
+        blue[dx] = std::int32_t(redBlue >> 32);
+        green[dx] = std::int32_t(std::uint32_t(greenWeight));
+        weight[dx] = std::int32_t(greenWeight >> 32);
     }
+}
+
+void StretchBlendedAnyTaps(const AxisTaps& columns, const Packed* blended, int x0, int x1, RunSums& sums) {
+    switch (columns.MaxTaps()) {
+        case 1: return StretchBlended<1>(columns, blended, x0, x1, sums);
+        case 2: return StretchBlended<2>(columns, blended, x0, x1, sums);
+        case 3: return StretchBlended<3>(columns, blended, x0, x1, sums);
+        case 4: return StretchBlended<4>(columns, blended, x0, x1, sums);
+        case 5: return StretchBlended<5>(columns, blended, x0, x1, sums);
+        case 6: return StretchBlended<6>(columns, blended, x0, x1, sums);
+        default: return StretchBlended<0>(columns, blended, x0, x1, sums);
+    }
+}
+
+void StretchAndAverage(const CellSource& cell, const Packed* blended, int dy, int x0, int x1, RunSums& sums,
+                       std::uint32_t* out) {
+    StretchBlendedAnyTaps(cell.columns, blended, x0, x1, sums);
+    if (AverageRun(sums, x0, x1, out)) return;
+    const std::int32_t* weight = sums.Channel(kWeight);
+    for (int dx = x0; dx < x1; ++dx)
+        if (weight[dx] == 0) out[dx] = NotTheKey(NearestColour(cell, dx, dy));
 }
 
 }  // namespace
@@ -280,33 +352,26 @@ void BlendColumnsFirst(const CellSource& cell, const std::vector<Span>& opaque, 
 
 void BlendRowsFirst(const CellSource& cell, const std::vector<Span>& opaque, Bitmap& picture) {
     const AxisTaps& rows = cell.rows;
-    // Which cell columns of each cell row some opaque pixel reads.
-    std::vector<ColumnRange> needed(std::size_t(cell.cellHeight));
-    ForEachRow(opaque, [&](int dy, std::size_t begin, std::size_t end) {
-        const ColumnRange sources = SourcesOf(cell.columns, opaque[begin].x0, opaque[end - 1].x1);
-        for (std::size_t k = 0; k < rows.Taps(dy).size(); ++k)
-            needed[std::size_t(rows.First(dy)) + k].Cover(sources.x0, sources.x1);
-    });
-
-    const Expander expander(cell);
-    // Four lanes per pixel, with room for the zero-weight padding taps to read past the cell.
-    const std::size_t rowLanes = 4 * std::size_t(cell.cellWidth + cell.columns.MaxTaps());
-    RowRing<std::uint16_t> expanded(rows.MaxTaps(), rowLanes);
-    const auto expand = [&](int row, ColumnRange range, std::uint16_t* out) {
-        expander.Row(row, range, [&](int s, Packed p) { std::memcpy(out + 4 * std::size_t(s), &p, sizeof p); });
-    };
-
-    std::vector<std::uint16_t> blended(rowLanes);
-    std::vector<const std::uint16_t*> blendRows(std::size_t(rows.MaxTaps()));
+    const std::array<Packed, 256> table = FigureTable(cell.sheet);
+    // Room for the zero-weight padding taps to read past the cell; what they read is
+    // multiplied by zero, so it need not be this row's.
+    std::vector<Packed> blended(std::size_t(cell.cellWidth + cell.columns.MaxTaps()));
+    std::vector<const std::uint8_t*> indexRows(std::size_t(rows.MaxTaps()));
+    RunSums sums(picture.width);
     ForEachRow(opaque, [&](int dy, std::size_t begin, std::size_t end) {
         const int count = int(rows.Taps(dy).size());
-        const ColumnRange sources = SourcesOf(cell.columns, opaque[begin].x0, opaque[end - 1].x1);
-        expanded.FillTo(rows.First(dy), rows.First(dy) + count - 1, needed, expand);
-        for (int k = 0; k < count; ++k) blendRows[std::size_t(k)] = expanded.Row(rows.First(dy) + k);
-        BlendLanes(blendRows.data(), rows.FixedWeights(dy).data(), count, 4 * std::size_t(sources.x0),
-                   4 * std::size_t(sources.x1), blended.data());
+        for (int k = 0; k < count; ++k) {
+            const int y = cell.cellTop + rows.First(dy) + k;
+            indexRows[std::size_t(k)] =
+                cell.sheet.indices.data() + std::size_t(y) * std::size_t(cell.sheet.width) + std::size_t(cell.cellLeft);
+        }
         std::uint32_t* out = picture.Row(dy);
-        for (std::size_t i = begin; i < end; ++i) StretchAndAverage(cell, blended.data(), dy, opaque[i].x0, opaque[i].x1, out);
+        for (std::size_t i = begin; i < end; ++i) {
+            const ColumnRange sources = SourcesOf(cell.columns, opaque[i].x0, opaque[i].x1);
+            BlendIndexRowsAnyCount(indexRows.data(), rows.FixedWeights(dy).data(), count, table.data(), sources,
+                                   blended.data());
+            StretchAndAverage(cell, blended.data(), dy, opaque[i].x0, opaque[i].x1, sums, out);
+        }
     });
 }
 
