@@ -1,5 +1,7 @@
 // What one frame of the figure costs at each window size of the View menu:
-//   Tick/cached    a tick once all 16 frames are composed (the steady state)
+//   Tick/cached    a tick once all 16 frames are composed (the steady state), as the form
+//                  runs it: the frame goes to the screen, the back buffer shares its pixels
+//   Tick/cached+buffer  the same with the back buffer read every tick, so its copy is made
 //   Frame/uncached composing one cell from scratch, composer included (its first showing)
 //   Floor/memcpy   copying w*h pixels, the least a tick can cost
 //   Floor/memcpy-from-16  the same from 16 frames in turn, as ticks read them: the source
@@ -39,19 +41,22 @@ const figure::Mask& ShippedMask() {
     return mask;
 }
 
-void CachedTick(benchmark::State& state, WindowSize size) {
+void RunCachedTicks(benchmark::State& state, WindowSize size, bool readBuffer) {
     figure::Animation animation(ShippedSheet());
     animation.DeriveFrameSize();
     animation.BuildMask();
     for (int i = 0; i < figure::kFrameCount; ++i) animation.DrawNextFrame(false, size.w, size.h);
     for (auto _ : state) {
         const figure::ComposedFrame& frame = animation.DrawNextFrame(false, size.w, size.h);
-        benchmark::DoNotOptimize(&frame);
-        benchmark::DoNotOptimize(animation.Buf1().pixels.data());
+        benchmark::DoNotOptimize(frame.picture.pixels.data());
+        if (readBuffer) benchmark::DoNotOptimize(animation.Buf1().pixels.data());
         benchmark::ClobberMemory();
     }
     state.counters["cacheMiB"] = double(animation.Cache().Bytes()) / (1 << 20);
 }
+
+void CachedTick(benchmark::State& state, WindowSize size) { RunCachedTicks(state, size, false); }
+void CachedTickReadingBuffer(benchmark::State& state, WindowSize size) { RunCachedTicks(state, size, true); }
 
 void UncachedFrame(benchmark::State& state, WindowSize size) {
     const figure::Sheet& sheet = ShippedSheet();
@@ -140,6 +145,7 @@ void RegisterPerSize(const char* name, Case run) {
 
 const bool kRegistered = [] {
     RegisterPerSize("Tick/cached", CachedTick);
+    RegisterPerSize("Tick/cached+buffer", CachedTickReadingBuffer);
     RegisterPerSize("Floor/memcpy", MemcpyFloor);
     RegisterPerSize("Floor/memcpy-from-16", MemcpyFromSixteen);
     RegisterPerSize("Frame/uncached", UncachedFrame);
