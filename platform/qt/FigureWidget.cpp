@@ -21,7 +21,7 @@ FigureWidget::FigureWidget() : onX11_(x11::Available()) {
     setWindowTitle(QStringLiteral("Figurine"));
 }
 
-void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+void FigureWidget::ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                              figure::FrameKey key) {
     opaque_.assign(opaque.begin(), opaque.end());
     ApplyShape();
@@ -32,7 +32,7 @@ void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height
     }
     if (onX11_) {
         if (!presenter_.Attached() && windowHandle()) presenter_.Attach(windowHandle());
-        presenter_.Show(key, buffer, width, height);
+        presenter_.Show(key, pixels, width, height);
         return;
     }
     // Elsewhere through Qt's painting, with white made transparent: copy the opaque runs only.
@@ -41,7 +41,7 @@ void FigureWidget::ShowFrame(const figure::Bitmap& buffer, int width, int height
     uchar* bits = frame_.bits();
     const qsizetype stride = frame_.bytesPerLine();
     for (const figure::Span& s : opaque_)
-        std::memcpy(bits + s.y * stride + s.x0 * 4, buffer.Row(s.y) + s.x0, std::size_t(s.x1 - s.x0) * 4);
+        std::memcpy(bits + s.y * stride + s.x0 * 4, pixels.Row(s.y) + s.x0, std::size_t(s.x1 - s.x0) * 4);
     update();
 }
 
@@ -81,7 +81,7 @@ void FigureWidget::FollowCompositor() {
 void FigureWidget::ApplyShape() {
     if (!windowHandle()) return;
     const std::span<const figure::Span> shape = imageVisible_ ? std::span<const figure::Span>(opaque_) : std::span<const figure::Span>();
-    if (x11::Available()) {
+    if (onX11_) {
         x11::SetShape(windowHandle(), compositing_ ? x11::ShapeKind::Input : x11::ShapeKind::Bounding, shape);
         return;
     }

@@ -22,7 +22,7 @@ public:
     FigureWidget();
 
     void SetForm(TFrm1* form) { form_ = form; }
-    void ShowFrame(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+    void ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                    figure::FrameKey key);
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
@@ -50,7 +50,7 @@ private:
     TFrm1* form_ = nullptr;
     const bool onX11_;                      // frames go straight to the X window, not through Qt's painting
     X11FramePresenter presenter_;
-    QImage frame_;                          // the visible frame (a view of the back buffer without a compositor)
+    QImage frame_;                          // off X11: the visible frame, white made transparent
     std::vector<figure::Span> opaque_;      // where the frame is not white
     bool imageVisible_ = true;
     bool compositing_ = false;

@@ -71,9 +71,9 @@ void QtPlatform::SetToolWindow() {
 
 void QtPlatform::SetImageVisible(bool visible) { window_.SetImageVisible(visible); }
 
-void QtPlatform::Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+void QtPlatform::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                          figure::FrameKey key) {
-    window_.ShowFrame(buffer, width, height, opaque, key);
+    window_.ShowFrame(pixels, width, height, opaque, key);
 }
 
 void QtPlatform::StartSystemMove() { window_.StartMove(); }

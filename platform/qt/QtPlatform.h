@@ -23,7 +23,7 @@ public:
     void SetToolWindow() override;
     void HideApplicationWindow() override {}  // X11 has no hidden application window
     void SetImageVisible(bool visible) override;
-    void Present(const figure::Bitmap& buffer, int width, int height, std::span<const figure::Span> opaque,
+    void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                  figure::FrameKey key) override;
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;

@@ -50,13 +50,13 @@ void X11FramePresenter::DropPixmaps() {
 }
 
 // White is the see-through colour: it goes up as transparent black.
-void X11FramePresenter::Upload(std::uint32_t pixmap, const figure::Bitmap& buffer, int width, int height) {
+void X11FramePresenter::Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height) {
     constexpr int kRowsPerRequest = 64;  // keeps each request well under the server's limit
     std::vector<std::uint32_t> rows(std::size_t(width) * kRowsPerRequest);
     for (int top = 0; top < height; top += kRowsPerRequest) {
         const int count = std::min(kRowsPerRequest, height - top);
         for (int y = 0; y < count; ++y) {
-            const std::uint32_t* src = buffer.Row(top + y);
+            const std::uint32_t* src = pixels.Row(top + y);
             std::uint32_t* dst = rows.data() + std::size_t(y) * std::size_t(width);
             for (int x = 0; x < width; ++x) dst[x] = src[x] == figure::kWhite ? 0u : src[x];
         }
@@ -66,7 +66,7 @@ void X11FramePresenter::Upload(std::uint32_t pixmap, const figure::Bitmap& buffe
     }
 }
 
-void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& buffer, int width, int height) {
+void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels, int width, int height) {
     if (!connection_ || key.cell < 0 || key.cell >= int(pixmaps_.size())) return;
     if (key.generation != generation_ || width != frameWidth_ || height != frameHeight_) {
         DropPixmaps();
@@ -78,7 +78,7 @@ void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& buffer,
     if (!pixmap) {
         pixmap = xcb_generate_id(connection_);
         xcb_create_pixmap(connection_, depth_, pixmap, window_, std::uint16_t(width), std::uint16_t(height));
-        Upload(pixmap, buffer, width, height);
+        Upload(pixmap, pixels, width, height);
     }
     current_ = key.cell;
     if (visible_) Redraw();

@@ -25,7 +25,7 @@ public:
     bool Attach(QWindow* window);
     bool Attached() const { return connection_ != nullptr; }
     // Makes the frame the current one; it is drawn at once while the presenter is visible.
-    void Show(figure::FrameKey key, const figure::Bitmap& buffer, int width, int height);
+    void Show(figure::FrameKey key, const figure::Bitmap& pixels, int width, int height);
     void SetVisible(bool visible);  // hidden, the window shows nothing: it is all see-through
     void Redraw();                  // after an expose: the current frame again, or nothing
 
@@ -35,7 +35,7 @@ public:
 
 private:
     void DropPixmaps();
-    void Upload(std::uint32_t pixmap, const figure::Bitmap& buffer, int width, int height);
+    void Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height);
     void ClearOutside(int width, int height);
 
     xcb_connection_t* connection_ = nullptr;
