@@ -1,5 +1,9 @@
+#include <csignal>
 #include <filesystem>
-#include <sys/stat.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FormFixture.h"
 #include "platform/xdg/AutostartEntry.h"
@@ -76,16 +80,37 @@ TEST_F(FormTest, AnUnwritableAutostartFolderStopsTheSaveBeforeAutoRun) {
     EXPECT_EQ(ini.Read("AutoRun", "Value", "missing"), "missing");
 }
 
-TEST_F(FormTest, AnUnwritableSettingsFileStopsAtTheFirstWriteAndLeavesTheOldFileWhole) {
+TEST_F(FormTest, AFailingDiskStopsTheSaveAtTheFirstWriteAndLeavesTheOldFileWhole) {
     const std::string old = "[Execute]\nValue=/home/me/notes.txt\n; kept\n";
     WriteIni(old);
     TFrm1& f = Create();
-    // The folder becomes a place where no new file can be made: the save must fail.
-    settings_test::ScopedEnv elsewhere("XDG_CONFIG_HOME", IniPath() + "/not-a-folder");
     platform.Take();
-    EXPECT_TRUE(f.FormCloseQuery()) << "the close goes ahead";
+    // The save runs in a child whose files may not grow past a few bytes, as on a full disk
+    // (a limit that binds root too); the child reports what it saw in its exit status.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool closes = f.FormCloseQuery();
+        _exit((closes ? 1 : 0) | (platform.calls.empty() ? 2 : 0));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) & 1) << "the close goes ahead";
+    EXPECT_TRUE(WEXITSTATUS(status) & 2) << "the autostart entry is not touched";
     EXPECT_EQ(ReadIni(), old);
-    EXPECT_EQ(platform.Take(), Calls{}) << "the autostart entry is not touched";
+}
+
+TEST_F(FormTest, NoConfigFolderAtAllSavesNothingAndStillCloses) {
+    TFrm1& f = Create();
+    settings_test::ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
+    settings_test::ScopedEnv noHome("HOME", std::nullopt);
+    platform.Take();
+    EXPECT_TRUE(f.FormCloseQuery());
+    EXPECT_EQ(platform.Take(), Calls{});
 }
 
 namespace {
