@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QGuiApplication>
@@ -18,28 +20,30 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The screen named by DISPLAY (":0.1" is screen 1), whose root and compositor selection apply.
+// The screen named by DISPLAY (":0.1" is screen 1), whose root and compositor selection
+// apply; it stays the same for the whole run.
 xcb_screen_t* DefaultScreen(xcb_connection_t* c, int* number) {
-    const char* display = std::getenv("DISPLAY");
-    int screen = 0;
-    if (display) {
+    static const int screen = [] {
+        const char* display = std::getenv("DISPLAY");
+        if (!display) return 0;
         const std::string d(display);
-        const auto dot = d.rfind('.');
-        const auto colon = d.rfind(':');
-        if (dot != std::string::npos && colon != std::string::npos && dot > colon) {
-            screen = std::atoi(d.c_str() + dot + 1);
-        }
-    }
+        const auto dot = d.rfind('.'), colon = d.rfind(':');
+        return dot != std::string::npos && colon != std::string::npos && dot > colon ? std::atoi(d.c_str() + dot + 1) : 0;
+    }();
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
     *number = screen;
     return it.data;
 }
 
+// Atoms are the server's and never change: each name is asked for once.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    static std::map<std::string, xcb_atom_t, std::less<>> known;
+    if (const auto it = known.find(std::string_view(name)); it != known.end()) return it->second;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
+    if (atom != XCB_ATOM_NONE) known.emplace(name, atom);
     return atom;
 }
 
