@@ -1,7 +1,5 @@
 #include "platform/qt/ClickSound.h"
 
-#include <cstring>
-
 #include <QAbstractEventDispatcher>
 #include <pulse/context.h>
 #include <pulse/glib-mainloop.h>
@@ -10,30 +8,16 @@
 #include <unistd.h>
 
 #include "EmbeddedAssets.h"
-
-namespace {
-
-std::uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-
-}  // namespace
+#include "WaveFile.h"
 
 ClickSound::ClickSound() : sampleName_("figurine-click-" + std::to_string(::getpid())) {
-    // The PCM data and its format, from the embedded WAVE file's "fmt " and "data" chunks.
-    const auto wav = assets::ClickSound();
-    for (std::size_t at = 12; at + 8 <= wav.size();) {
-        const std::uint32_t size = Le32(wav.data() + at + 4);
-        if (at + 8 + size > wav.size()) break;
-        if (std::memcmp(wav.data() + at, "fmt ", 4) == 0 && size >= 16) {
-            channels_ = wav[at + 10] | wav[at + 11] << 8;
-            rate_ = int(Le32(wav.data() + at + 12));
-        } else if (std::memcmp(wav.data() + at, "data", 4) == 0) {
-            pcm_ = wav.subspan(at + 8, size);
-        }
-        at += 8 + size + (size & 1);
-    }
+    const assets::PcmSound sound = assets::ParseWave(assets::ClickSound());
+    pcm_ = sound.samples;
+    channels_ = sound.channels;
+    rate_ = sound.sampleRate;
     // Sound server events need the GLib loop that Qt's UI thread runs on Linux.
     const auto* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib") || pcm_.empty()) return;
+    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib") || pcm_.empty() || sound.bitsPerSample != 16) return;
     loop_ = pa_glib_mainloop_new(nullptr);
     Connect();
 }

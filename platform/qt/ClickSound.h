@@ -33,5 +33,5 @@ private:
     bool ready_ = false;
     std::string sampleName_;
     std::span<const unsigned char> pcm_;
-    int channels_ = 2, rate_ = 44100;
+    int channels_ = 0, rate_ = 0;
 };
