@@ -1,5 +1,5 @@
 // One read and one write of the settings file: a typical file of eight keys, and a
-// 1 MiB file with the keys at its end (the worst place for a line-by-line reader).
+// file of just under 1 MiB (the most the reader takes) with the keys at its end (the worst place for a line-by-line reader).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,8 +18,9 @@ const std::string kTypicalFile =
 
 std::string MebibyteFile() {
     std::string text;
-    for (int section = 0; text.size() < (1 << 20) - kTypicalFile.size(); ++section)
-        text += "[Filler" + std::to_string(section) + "]\n; a comment line of some length\nKey=some value\n";
+    const std::string filler = "; a comment line of some length\nKey=some value\n";
+    for (int section = 0; text.size() + 64 + kTypicalFile.size() < (1 << 20); ++section)
+        text += "[Filler" + std::to_string(section) + "]\n" + filler;
     return text + kTypicalFile;
 }
 

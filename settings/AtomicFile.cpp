@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,12 +68,20 @@ private:
 };
 
 // The file a write really replaces: the target of a symbolic link, so the link survives.
-std::string ResolvedTarget(const std::string& path) {
+// nullopt for anything but a regular file, a link to one, or nothing: a folder, a device,
+// a FIFO or a socket is never replaced, nor a link that leads nowhere.
+std::optional<std::string> ReplaceableTarget(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return path;  // dangling link: replace the link itself
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+    std::string target = path;
+    if (S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+        target = resolved;
+        if (::stat(target.c_str(), &info) != 0) return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    return target;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -87,19 +96,20 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
-    const std::string target = ResolvedTarget(path);
-    TemporaryFile temporary(target);
+    const std::optional<std::string> target = ReplaceableTarget(path);
+    if (!target) throw WriteError(path);
+    TemporaryFile temporary(*target);
     if (!temporary.IsOpen()) throw WriteError(path);
 
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) throw WriteError(path);  // never replace a folder or device
+    if (::stat(target->c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) throw WriteError(path);  // changed since the check
         if (::fchmod(temporary.Descriptor(), old.st_mode & 07777) != 0) throw WriteError(path);
     }
     if (!temporary.WriteAll(content) || ::fsync(temporary.Descriptor()) != 0 || !temporary.Close() ||
-        !temporary.RenameOver(target))
+        !temporary.RenameOver(*target))
         throw WriteError(path);
-    SyncFolderOf(target);
+    SyncFolderOf(*target);
 }
 
 }  // namespace settings

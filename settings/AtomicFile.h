@@ -10,7 +10,8 @@ namespace settings {
 
 // Writes `content` to a temporary file beside `path`, flushes it to disk, gives it the
 // old file's permissions and renames it over `path`. A symbolic link at `path` is
-// followed, so the file it points to is the one replaced. Throws WriteError(path).
+// followed, so the file it points to is the one replaced. Throws WriteError(path), also
+// when the path holds anything but a regular file or a link to one.
 void WriteFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace settings

@@ -18,6 +18,22 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
+
+// A value is stored in double quotes when the reader would otherwise change it: blanks at
+// either end (which the reader trims) or quotes at both ends (which it strips).
+std::string StoredForm(std::string_view value) {
+    if (value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()) && !IsQuoted(value)))
+        return std::string(value);
+    std::string quoted(1, '"');
+    quoted.append(value).push_back('"');
+    return quoted;
+}
+
+std::string_view Unquoted(std::string_view value) {
+    return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     return a.size() == b.size() &&
@@ -32,7 +48,7 @@ struct Line {
     Kind kind = Kind::Other;
     std::size_t begin = 0, contentEnd = 0, end = 0;
     std::string_view name;   // section or key name, trimmed
-    std::string_view value;  // key value, trimmed
+    std::string_view value;  // key value, trimmed, without one pair of surrounding double quotes
 };
 
 Line Classify(std::string_view text, std::size_t begin, std::size_t contentEnd, std::size_t end) {
@@ -51,7 +67,7 @@ Line Classify(std::string_view text, std::size_t begin, std::size_t contentEnd, 
     if (equals != std::string_view::npos) {
         line.kind = Line::Kind::Key;
         line.name = Trimmed(content.substr(0, equals));
-        line.value = Trimmed(content.substr(equals + 1));
+        line.value = Unquoted(Trimmed(content.substr(equals + 1)));
     }
     return line;
 }
@@ -119,7 +135,7 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
 
 std::string WithValue(std::string_view text, std::string_view section, std::string_view key,
                       std::string_view value) {
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    const std::string keyLine = std::string(key) + "=" + StoredForm(value);
     const Placement placement = Locate(text, section, key);
     std::string result;
     result.reserve(text.size() + keyLine.size() + section.size() + 8);

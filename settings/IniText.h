@@ -10,13 +10,16 @@ namespace settings {
 
 // The value of the first `key` inside a section named `section` (names compared
 // without regard to ASCII letter case; same-named sections count as one), with
-// surrounding blanks removed. nullopt when there is no such key.
+// surrounding blanks removed, then one pair of surrounding double quotes. nullopt when
+// there is no such key.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key);
 
 // `text` with section/key set to `value`: an existing key's line is replaced in place,
 // a new key goes after the last key of its section, a new section at the end of the
-// text. Every other byte stays as it was; lines added end in "\n".
+// text. Every other byte stays as it was; lines added end in "\n". A value with blanks at
+// either end, or with double quotes at both, is written inside double quotes, so that
+// FindValue gives it back exactly.
 std::string WithValue(std::string_view text, std::string_view section, std::string_view key,
                       std::string_view value);
 

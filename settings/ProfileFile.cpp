@@ -1,35 +1,11 @@
 #include "settings/ProfileFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "settings/AtomicFile.h"
+#include "settings/FileReading.h"
 #include "settings/IniText.h"
+#include "settings/SettingsLock.h"
 
 namespace settings {
-namespace {
-
-enum class ReadOutcome { Read, Missing, Failed };
-
-ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
-    content.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
-    char buffer[64 * 1024];
-    ReadOutcome outcome = ReadOutcome::Read;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) outcome = ReadOutcome::Failed;
-        if (got <= 0) break;
-        content.append(buffer, std::size_t(got));
-    }
-    ::close(fd);
-    return outcome;
-}
-
-}  // namespace
 
 ProfileFile::ProfileFile(std::optional<std::string> path) : path_(std::move(path)) {}
 
@@ -37,8 +13,11 @@ std::string ProfileFile::Read(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const {
     std::string content;
     std::string_view value = defaultValue;
-    if (path_ && ReadWholeFile(*path_, content) == ReadOutcome::Read) {
-        if (const std::optional<std::string_view> found = FindValue(content, section, key)) value = *found;
+    if (path_) {
+        const ReadOutcome outcome = ReadSettingsFile(*path_, content);
+        if (outcome == ReadOutcome::Read || outcome == ReadOutcome::Cut) {
+            if (const std::optional<std::string_view> found = FindValue(content, section, key)) value = *found;
+        }
     }
     return std::string(FirstCharacters(value, kMaxValueLength));
 }
@@ -46,9 +25,12 @@ std::string ProfileFile::Read(std::string_view section, std::string_view key,
 void ProfileFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     if (!path_) throw WriteError("");
     if (!IsWritable(section, key, value)) throw WriteError(*path_);
+    const SettingsLock lock(*path_);
     std::string content;
-    // A file that exists but cannot be read must not be replaced by one holding a single key.
-    if (ReadWholeFile(*path_, content) == ReadOutcome::Failed) throw WriteError(*path_);
+    // Only a file read whole may be replaced: one that cannot be read (or not all of it)
+    // must not turn into a file holding a single key.
+    const ReadOutcome outcome = ReadSettingsFile(*path_, content);
+    if (outcome != ReadOutcome::Read && outcome != ReadOutcome::Missing) throw WriteError(*path_);
     WriteFileAtomically(*path_, WithValue(content, section, key, value));
 }
 

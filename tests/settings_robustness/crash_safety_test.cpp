@@ -98,7 +98,7 @@ TEST(CrashSafety, AWriterKilledAtRandomLeavesTheOldOrTheNewFile) {
 
         // A kill inside a write can leave its temporary file behind; it proves the moment hit.
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path() == path) continue;
+            if (entry.path() == path || entry.path() == path + ".lock") continue;
             ++killedWithTemporaryFile;
             std::filesystem::remove(entry.path());
         }

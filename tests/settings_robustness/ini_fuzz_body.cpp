@@ -72,6 +72,13 @@ void ExerciseIniText(const std::uint8_t* data, std::size_t size) {
     Require(edited.size() <= text.size() + sizeof "\n[Scale]\nValue=0.5\n", "edit grows the text too much");
     Require(settings::FindValue(edited, "Scale", "Value") == std::string_view("0.5"), "write does not read back");
     Require(settings::FindValue(edited, "Position", "Left") == left, "write changes another key");
+
+    // Any value without line breaks reads back exactly, blanks and quotes at its ends included.
+    std::string value = text.substr(0, 64);
+    std::erase_if(value, [](char c) { return c == '\n' || c == '\r'; });
+    const std::string stored = settings::WithValue(edited, "Execute", "Value", value);
+    Require(settings::FindValue(stored, "Execute", "Value") == std::string_view(value), "value does not round-trip");
+    Require(settings::FindValue(stored, "Scale", "Value") == std::string_view("0.5"), "write changes another key");
 }
 
 }  // namespace settings_fuzz

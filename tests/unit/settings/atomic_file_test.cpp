@@ -1,5 +1,6 @@
 #include "settings/AtomicFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -26,8 +27,11 @@ mode_t ModeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+// Files in the folder apart from the lock file a profile write leaves beside the settings.
 std::size_t EntriesIn(const std::string& folder) {
-    return std::size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+    return std::size_t(std::ranges::count_if(std::filesystem::directory_iterator(folder), [](const auto& entry) {
+        return entry.path().extension() != ".lock";
+    }));
 }
 
 TEST(WriteFileAtomically, ReplacesTheContentAndKeepsThePermissions) {
