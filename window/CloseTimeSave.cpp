@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "settings/ProfileFile.h"
+#include "settings/SettingsLock.h"
 #include "settings/SettingsPath.h"
 #include "settings/ValueForms.h"
 #include "window/Unit1.h"
@@ -18,7 +21,12 @@ bool TFrm1::FormCloseQuery() {
 
 void TFrm1::SaveSettings() {
     const std::string executable = platform_.ExecutablePath();
-    settings::ProfileFile ini(settings::SettingsPath(executable));
+    const std::optional<std::string> path = settings::SettingsPath(executable);
+    settings::ProfileFile ini(path);
+    // A second running copy that saves at the same moment waits for this whole save (or
+    // this one for its): the file ends up holding one copy's keys, never a mix.
+    std::optional<settings::SettingsLock> lock;
+    if (path) lock.emplace(*path);
 
     std::string target = ini.Read("Execute", "Value", "...");
     if (target.empty()) target = "...";

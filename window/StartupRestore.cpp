@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -22,6 +23,14 @@ int RoundedSize(double value) {
     return figure::RoundToEven(value);
 }
 
+// Window systems place windows at 16-bit coordinates (X11 carries them so), far beyond any
+// screen. A stored position outside that range is brought to its edge before anything adds
+// a size to it, so no sum can overflow; KeepOnScreen then pulls the window back as usual.
+int ReachablePosition(int value) {
+    constexpr int kFarthest = 32767;
+    return std::clamp(value, -kFarthest, kFarthest);
+}
+
 }  // namespace
 
 // The cell size, the mask and the buffers do not depend on the settings file, so they are
@@ -41,9 +50,11 @@ void TFrm1::RestoreSettings() {
     const settings::ProfileFile ini(settings::SettingsPath(platform_.ExecutablePath()));
 
     const int defaultLeft = figure::RoundToEven(screen.width / 2.0) - figure::RoundToEven(width_ / 2.0);
-    SetBounds(ParseInteger(ini.Read("Position", "Left", FormatInteger(defaultLeft))), top_, width_, height_);
+    SetBounds(ReachablePosition(ParseInteger(ini.Read("Position", "Left", FormatInteger(defaultLeft)))), top_, width_,
+              height_);
     const int defaultTop = figure::RoundToEven(screen.height / 2.0) - figure::RoundToEven(height_ / 2.0);
-    SetBounds(left_, ParseInteger(ini.Read("Position", "Top", FormatInteger(defaultTop))), width_, height_);
+    SetBounds(left_, ReachablePosition(ParseInteger(ini.Read("Position", "Top", FormatInteger(defaultTop)))), width_,
+              height_);
 
     if (ParseInteger(ini.Read("WindStyle", "OnTop", "1")) == 0) {
         SetFormStyle(TFormStyle::fsNormal);

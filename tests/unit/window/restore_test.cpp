@@ -1,3 +1,13 @@
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+
 #include "FormFixture.h"
 
 using enum MenuItemId;
@@ -10,6 +20,7 @@ struct Restored {
     MenuItemId scaleMark;
     int alpha;
     MenuItemId opacityMark;
+    bool operator==(const Restored&) const = default;
 };
 
 MenuItemId CheckedOf(const MenuMarks& marks, RadioGroup group) {
@@ -110,5 +121,118 @@ TEST_F(FormTest, TheFirstUnusableValueEndsTheRestoreButTheFigureIsStillCut) {
         f.Tmr1Timer();
         EXPECT_EQ(platform.Take(), (std::vector<std::string>{"Present(105,105)"}));
         EXPECT_EQ(f.Figure().Buf1().At(0, 0), figure::kWhite) << "background cut out";
+    }
+}
+
+// Every key at the ends of its range and beyond: the restore, the first activation, the
+// scale commands, a tick and the save all run on well-defined arithmetic (the sanitizer
+// build of these tests reports any overflow), and the window ends up on the screen.
+TEST_F(FormTest, ExtremeValuesOfAnyKeyLeaveAWindowOnTheScreen) {
+    const char* keys[][2] = {{"Position", "Left"}, {"Position", "Top"}, {"WindStyle", "OnTop"}, {"AutoRun", "Value"},
+                             {"Reflect", "Value"}, {"Scale", "Value"},  {"Transparent", "Value"}};
+    const std::string values[] = {
+        std::to_string(INT_MIN), std::to_string(INT_MAX), "-2147483649", "2147483648", "99999999999999999999",
+        "1e308", "-1e308", "1.7976931348623157e308", "1e309", "4.9e-324", "1e-320", "NaN", "nan", "inf", "-inf",
+        "INF", "1e400", "2.2250738585072014e-308", "13.5e20", "-0", "0x7fffffff"};
+    for (const auto& [section, key] : keys) {
+        for (const std::string& value : values) {
+            const std::string what = std::string(section) + "/" + key + "=" + value;
+            // The other position key far away too, so both edges are reached at once.
+            WriteIni("[Position]\nLeft=" + (std::string(key) == "Left" ? value : "-2147483648") +
+                     "\nTop=" + (std::string(key) == "Top" ? value : "2147483647") + "\n[" + section + "]\n" + key +
+                     "=" + value + "\n");
+            TFrm1& f = Create();
+            f.MenuClick(N71);  // moves by half the change in size before anything else has moved it
+            const auto onScreen = [&] {
+                return f.Left() + f.Width() / 2.0 > 0 && f.Left() + f.Width() / 2.0 < 1920 &&
+                       f.Top() + f.Height() / 2.0 > 0 && f.Top() + f.Height() / 2.0 < 1080;
+            };
+            EXPECT_TRUE(onScreen()) << what << ": " << f.Left() << "," << f.Top();
+            EXPECT_GE(f.AlphaBlendValue(), 5) << what;
+            f.FormActivate();
+            for (MenuItemId scale : {N75, N73}) f.MenuClick(scale);
+            f.Tmr1Timer();
+            EXPECT_TRUE(onScreen()) << what << " after the scale commands";
+            EXPECT_TRUE(f.FormCloseQuery());
+        }
+    }
+}
+
+namespace {
+
+// How a path that is no settings file looks on disk, to show it was left alone.
+std::string Fingerprint(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "nothing";
+    std::string print = std::to_string(info.st_mode) + ":" + std::to_string(info.st_size) + ":" +
+                        std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    if (S_ISLNK(info.st_mode)) print += "->" + std::filesystem::read_symlink(path).string();
+    return print;
+}
+
+}  // namespace
+
+// A FIFO would block a plain open for good and a link to /dev/zero would be read without
+// end. Each start must come up at once with the designed defaults, save nothing over the
+// path at exit, and say why on stderr once.
+TEST_F(FormTest, ASettingsPathThatIsNoRegularFileStartsWithDefaultsAtOnceAndIsLeftAlone) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"socket", [](const std::string& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(p.size(), sizeof address.sun_path);
+             p.copy(address.sun_path, p.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         }},
+        {"100 MiB file, its keys past the first MiB", [](const std::string& p) {
+             const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             const std::string keys = "\n[Scale]\nValue=2\n[Transparent]\nValue=55\n";
+             ASSERT_EQ(::pwrite(fd, keys.data(), keys.size(), 50 << 20), ssize_t(keys.size()));
+             ASSERT_EQ(::ftruncate(fd, 100 << 20), 0);
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(IniPath());
+        c.make(IniPath());
+        const std::string before = Fingerprint(IniPath());
+        int errors[2];
+        ASSERT_EQ(::pipe(errors), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(errors[1], STDERR_FILENO);
+            TFrm1 f(platform, ShippedSheet());
+            const bool defaults = StateOf(f) == kFirstStart;
+            f.FormCloseQuery();
+            ::_exit(defaults ? 0 : 1);
+        }
+        ::close(errors[1]);
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << c.name << ": start-up and exit took over a second";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": not the defaults";
+        }
+        std::string told;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(got));
+        ::close(errors[0]);
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << c.name << ":\n" << told;
+        EXPECT_NE(told.find(IniPath()), std::string::npos) << c.name << ":\n" << told;
+        EXPECT_EQ(Fingerprint(IniPath()), before) << c.name;
     }
 }
