@@ -53,6 +53,11 @@ TEST_F(ProfileFileTest, ReadsTheValueOfTheNamedKey) {
         {"unclosed header is no section", "[A]\n[B\nk=1\n", "A", "k", "1"},
         {"utf-8 value", "[Execute]\nValue=/home/zoë/картинка.png\n", "Execute", "Value",
          "/home/zoë/картинка.png"},
+        {"one pair of quotes stripped", "[A]\nk= \" x \" \n", "A", "k", " x "},
+        {"only one pair", "[A]\nk=\"\"x\"\"\n", "A", "k", "\"x\""},
+        {"a quote at one end stays", "[A]\nk=\"x\n", "A", "k", "\"x"},
+        {"a lone quote stays", "[A]\nk=\"\n", "A", "k", "\""},
+        {"empty quotes", "[A]\nk=\"\"\n", "A", "k", ""},
     };
     for (const auto& c : cases) {
         WriteText(path, c.content);
@@ -196,3 +201,53 @@ TEST_F(ProfileFileTest, APathThatIsAFolderReadsDefaultsAndFailsWrites) {
 }
 
 }  // namespace
+
+// A file larger than 1 MiB is read up to the last line end in its first MiB: keys past that,
+// and a line cut there, are absent. It is never rewritten, which would lose the rest.
+TEST_F(ProfileFileTest, AFileLargerThanAMebibyteIsReadOnlyThatFarAndNotRewritten) {
+    constexpr std::size_t kMebibyte = 1 << 20;
+    const auto fileOf = [](std::size_t size, const std::string& tail) {
+        const std::string head = "[Scale]\nValue=2\n; ";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    const struct {
+        const char* name;
+        std::string content, left;
+        bool writable;
+    } cases[] = {
+        {"exactly 1 MiB", fileOf(kMebibyte, "\n[Position]\nLeft=5\n"), "5", true},
+        {"one byte more, after a whole line", fileOf(kMebibyte, "\n[Position]\nLeft=5\n") + ";", "5", false},
+        {"a line cut at 1 MiB", fileOf(kMebibyte, "\n[Position]\nLeft=567") + "89\n", "default", false},
+        {"keys far past 1 MiB", fileOf(3 * kMebibyte, "\n[Position]\nLeft=5\n"), "default", false},
+    };
+    for (const auto& c : cases) {
+        WriteText(path, c.content);
+        EXPECT_EQ(file.Read("Scale", "Value", "1"), "2") << c.name;
+        EXPECT_EQ(file.Read("Position", "Left", "default"), c.left) << c.name;
+        if (c.writable) {
+            file.Write("Scale", "Value", "1");
+            EXPECT_EQ(file.Read("Scale", "Value", "2"), "1") << c.name;
+        } else {
+            EXPECT_THROW(file.Write("Scale", "Value", "1"), WriteError) << c.name;
+            EXPECT_EQ(ReadText(path), c.content) << c.name;
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, WritesOnlyOverARegularFileOrALinkToOne) {
+    WriteText(temp / "real.ini", "[Scale]\nValue=2\n");
+    std::filesystem::create_symlink(temp / "real.ini", temp / "link.ini");
+    ProfileFile(temp / "link.ini").Write("Scale", "Value", "1");
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.ini"));
+    EXPECT_EQ(ReadText(temp / "real.ini"), "[Scale]\nValue=1\n");
+
+    const std::string hostile[] = {"/dev/zero", "/dev/null", (temp / "nowhere"), temp.Path()};
+    for (const std::string& target : hostile) {
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        EXPECT_EQ(file.Read("Scale", "Value", "1"), "1") << target;
+        EXPECT_THROW(file.Write("Scale", "Value", "2"), WriteError) << target;
+        EXPECT_EQ(std::filesystem::read_symlink(path), target);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "nowhere"));
+}

@@ -62,3 +62,35 @@ TEST_F(FormTest, AnUnwritableSettingsFolderEndsTheBindingSilently) {
     f.Scr1DblClick();  // no file: the default binds nothing, the click still plays
     EXPECT_EQ(platform.Take(), (Calls{"PlayClick", "TrimWorkingSet"}));
 }
+
+// What the file dialog returns is stored, read back and opened exactly, blanks and double
+// quotes at either end included; a value that is no absolute path still opens nothing.
+TEST_F(FormTest, ABoundPathWithBlanksOrQuotesAtItsEndsOpensExactlyThatPath) {
+    const struct {
+        std::string path, line;  // the value, and its line in the file
+    } cases[] = {
+        {"/home/u/notes.txt ", "Value=\"/home/u/notes.txt \""},
+        {"/home/u/notes.txt\t\t", "Value=\"/home/u/notes.txt\t\t\""},
+        {" /home/u/notes.txt", "Value=\" /home/u/notes.txt\""},
+        {"/home/u/ notes .txt", "Value=/home/u/ notes .txt"},
+        {"/home/u/\"quoted\"", "Value=/home/u/\"quoted\""},
+        {"/home/u/\"quoted\" ", "Value=\"/home/u/\"quoted\" \""},
+        {"\"/home/u/in quotes\"", "Value=\"\"/home/u/in quotes\"\""},
+        {"\"", "Value=\""},
+        {"/home/u/\"", "Value=/home/u/\""},
+    };
+    for (const auto& c : cases) {
+        TFrm1& f = CreateAt(500, 300);
+        platform.fileChoice = c.path;
+        f.MenuClick(N1);
+        EXPECT_NE(ReadIni().find("\n" + c.line + "\n"), std::string::npos) << ReadIni();
+        EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "..."), c.path);
+        platform.Take();
+        f.Scr1DblClick();
+        const bool absolute = c.path.starts_with('/');
+        EXPECT_EQ(platform.opened, absolute ? std::vector<std::string>{c.path} : std::vector<std::string>{}) << c.line;
+        platform.opened.clear();
+        f.FormCloseQuery();  // the save writes the target back: still the same
+        EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "..."), c.path);
+    }
+}
