@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +18,24 @@ std::optional<std::string> AutostartEntryPath(const std::string& executablePath)
     return *config + "/autostart/" + name + ".desktop";
 }
 
-std::string QuoteExec(const std::string& executablePath) {
-    // First the quoting rule for one argument, then "%" doubled so it is no field code,
-    // then the escapes of a string value (which is why a backslash ends up fourfold).
+namespace {
+
+// One argument in double quotes, with the characters the Exec rules reserve inside quotes
+// escaped by a backslash and "%" doubled so that it is no field code.
+std::string QuotedArgument(std::string_view argument) {
     std::string quoted = "\"";
-    for (char c : executablePath) {
+    for (char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         quoted += c;
         if (c == '%') quoted += '%';
     }
-    quoted += '"';
+    return quoted + '"';
+}
+
+// The escapes of a string value in a desktop entry (which is why a backslash ends up fourfold).
+std::string StringValue(std::string_view text) {
     std::string value;
-    for (char c : quoted) {
+    for (char c : text) {
         switch (c) {
             case '\\': value += "\\\\"; break;
             case '\n': value += "\\n"; break;
@@ -38,6 +45,17 @@ std::string QuoteExec(const std::string& executablePath) {
         }
     }
     return value;
+}
+
+}  // namespace
+
+std::string QuoteExec(const std::string& executablePath) {
+    // GLib looks for the program named first in Exec before it turns "%%" back into "%", so
+    // a path holding "%" is never found there. Such a path goes to the shell as its $0, an
+    // argument like any other, and the shell runs exactly that file.
+    if (executablePath.find('%') != std::string::npos)
+        return StringValue("/bin/sh -c " + QuotedArgument("exec \"$0\"") + " " + QuotedArgument(executablePath));
+    return StringValue(QuotedArgument(executablePath));
 }
 
 std::string AutostartEntryText(const std::string& executablePath) {

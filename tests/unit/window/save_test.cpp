@@ -162,7 +162,11 @@ TEST(AutostartEntry, ExecKeepsAnyPathOneArgument) {
         "/tmp/'single'/tab\there",
     };
     for (const std::string& path : paths) {
-        EXPECT_EQ(ParseExec(xdg::QuoteExec(path)), std::vector<std::string>{path}) << xdg::QuoteExec(path);
+        // A path with "%" is handed to the shell as its $0 (GLib would not find it as the program).
+        const std::vector<std::string> command =
+            path.find('%') == std::string::npos ? std::vector<std::string>{path}
+                                                : std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\"", path};
+        EXPECT_EQ(ParseExec(xdg::QuoteExec(path)), command) << xdg::QuoteExec(path);
         const std::string text = xdg::AutostartEntryText(path);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << "no line of the path leaks into the entry";
     }
