@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "EmbeddedAssets.h"
+#include "platform/qt/CloseSignals.h"
 #include "platform/qt/QtPlatform.h"
 #include "window/Unit1.h"
 
@@ -21,7 +22,11 @@ int main(int argc, char** argv) {
     TFrm1 form(platform, figure::DecodeSheetBmp(assets::SpriteSheet()));
     Frm1 = &form;
     platform.Attach(form);
+    // A log-out saves and lets the session decide; a lost display saves on the way out.
+    OnSessionEnd([&form] { form.FormCloseQuery(); }, [&platform] { platform.Close(); });
+    SaveAtExit([&form] { form.FormCloseQuery(); });
     const int status = QApplication::exec();
+    CancelSaveAtExit();  // closed the ordinary way: saved already
     platform.Detach();
     Frm1 = nullptr;
     return status;

@@ -1,16 +1,24 @@
 #include "platform/qt/ClickSound.h"
 
 #include <QAbstractEventDispatcher>
+#include <glib.h>
 #include <pulse/context.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/scache.h>
 #include <pulse/stream.h>
-#include <unistd.h>
 
 #include "EmbeddedAssets.h"
 #include "WaveFile.h"
 
-ClickSound::ClickSound() : sampleName_("figurine-click-" + std::to_string(::getpid())) {
+namespace {
+
+// One name for every run: a new run replaces the sample a killed one left behind, rather
+// than adding one more to the sound server's cache.
+constexpr const char* kSampleName = "figurine-click";
+
+}  // namespace
+
+ClickSound::ClickSound() {
     const assets::PcmSound sound = assets::ParseWave(assets::ClickSound());
     pcm_ = sound.samples;
     channels_ = sound.channels;
@@ -23,6 +31,7 @@ ClickSound::ClickSound() : sampleName_("figurine-click-" + std::to_string(::getp
 }
 
 ClickSound::~ClickSound() {
+    RemoveSample();
     Disconnect();
     if (loop_) pa_glib_mainloop_free(loop_);
 }
@@ -33,6 +42,20 @@ void ClickSound::Connect() {
     pa_context_set_state_callback(context_, &ClickSound::ContextState, this);
     // No autospawn: without a running server the connection fails at once.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Disconnect();
+}
+
+// Takes the sample out of the server's cache and waits (briefly) until the server has it:
+// disconnecting at once would drop the request unsent.
+void ClickSound::RemoveSample() {
+    if (!context_ || !ready_) return;
+    pa_operation* removal = pa_context_remove_sample(context_, kSampleName, nullptr, nullptr);
+    if (!removal) return;
+    GMainContext* events = g_main_context_default();
+    const gint64 deadline = g_get_monotonic_time() + 500 * 1000;
+    while (pa_operation_get_state(removal) == PA_OPERATION_RUNNING && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(events, FALSE)) g_usleep(1000);
+    }
+    pa_operation_unref(removal);
 }
 
 void ClickSound::Disconnect() {
@@ -63,7 +86,7 @@ void ClickSound::OnContextState() {
 
 void ClickSound::Upload() {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(rate_), std::uint8_t(channels_)};
-    upload_ = pa_stream_new(context_, sampleName_.c_str(), &spec, nullptr);
+    upload_ = pa_stream_new(context_, kSampleName, &spec, nullptr);
     if (!upload_) return;
     pa_stream_set_state_callback(upload_, &ClickSound::StreamState, this);
     if (pa_stream_connect_upload(upload_, pcm_.size()) < 0) return;
@@ -96,6 +119,6 @@ void ClickSound::Play() {
         return;
     }
     if (!ready_) return;
-    if (pa_operation* op = pa_context_play_sample(context_, sampleName_.c_str(), nullptr, PA_VOLUME_NORM, nullptr, nullptr))
+    if (pa_operation* op = pa_context_play_sample(context_, kSampleName, nullptr, PA_VOLUME_NORM, nullptr, nullptr))
         pa_operation_unref(op);
 }

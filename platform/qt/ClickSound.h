@@ -1,6 +1,5 @@
 #pragma once
 #include <span>
-#include <string>
 
 struct pa_context;
 struct pa_glib_mainloop;
@@ -9,7 +8,7 @@ struct pa_stream;
 // The click played through the sound server's sample cache: the PCM is uploaded once,
 // each click is one short request, and playing never waits on the UI thread. The
 // server's events run in the UI thread's own (GLib) event loop. With no sound server
-// the click is silently skipped.
+// the click is silently skipped. The sample leaves the cache when the program ends.
 class ClickSound {
 public:
     ClickSound();
@@ -22,6 +21,7 @@ public:
 private:
     void Connect();
     void Disconnect();
+    void RemoveSample();
     void OnContextState();
     void Upload();
     static void ContextState(pa_context*, void* self);
@@ -31,7 +31,6 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* upload_ = nullptr;
     bool ready_ = false;
-    std::string sampleName_;
     std::span<const unsigned char> pcm_;
     int channels_ = 0, rate_ = 0;
 };

@@ -35,7 +35,6 @@ void QtPlatform::Attach(TFrm1& form) {
         if (form_) form_->Tmr1Timer();
     });
     OnCloseSignals([this] { Close(); });
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_, [this](QSessionManager&) { Close(); });
     window_.winId();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     SetOpacity(opacity_);
