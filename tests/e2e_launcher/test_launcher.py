@@ -21,6 +21,7 @@ GRIP = (79, 210)          # figure in every frame at 100 %
 START = (500, 300)
 POSITION = f"[Position]\nLeft={START[0]}\nTop={START[1]}\n"
 CLICK = wav_pcm(Path(__file__).resolve().parent.parent.parent / "assets" / "click.wav")
+SAMPLE = "figurine-click"  # the click's name in the sound server's cache
 # Extra pauses (s) after each double-click's own, so that they come some 0.75 to 1 s apart.
 PAUSES = [0.0, 0.15, 0.05, 0.2, 0.1, 0.0]
 
@@ -53,6 +54,8 @@ class LauncherTest(unittest.TestCase):
         cls.desk = cls.enterClassContext(LauncherDesktop(sound=cls.sound))
 
     def start(self, settings=POSITION):
+        if self.sound:  # a killed program leaves its click behind; the next upload must be seen anew
+            self.sound.pactl("remove-sample", SAMPLE, check=False)
         prog = self.desk.start_program(settings)
         self.addCleanup(self.kill, prog)
         prog.wait_geometry(START + (WIDTH, HEIGHT))
@@ -65,7 +68,7 @@ class LauncherTest(unittest.TestCase):
 
     def wait_click_ready(self, prog):
         """The program has put its click into the sound server's cache."""
-        wait_for(lambda: f"figurine-click-{prog.pid}" in self.sound.samples(), what="the click sample uploaded")
+        wait_for(lambda: SAMPLE in self.sound.samples(), what="the click sample uploaded")
 
     def double_click(self, prog):
         self.desk.double_click(*prog.to_screen(*GRIP))
@@ -219,6 +222,25 @@ class Sound(LauncherTest):
         self.assertEqual([len(args) for args in got], [1] * len(got), f"not one argument each: {got}")
         self.assertEqual([url_path(args[0]) for args in got], [str(p) for p in expected], f"calls: {got}")
         self.assertNotIn(" ", "".join(args[0] for args in got))
+
+
+    def test_the_click_leaves_the_sound_servers_cache_at_exit(self):
+        # A killed program cannot take its click away; the next one uploads over it rather than
+        # adding another, and takes it away when it ends.
+        first = self.start()
+        self.wait_click_ready(first)
+        self.kill(first)
+        self.assertEqual(self.sound.samples(), [SAMPLE])
+        prog = self.desk.start_program(POSITION)
+        self.addCleanup(self.kill, prog)
+        prog.wait_geometry(START + (WIDTH, HEIGHT))
+        with self.sound.recording() as rec:
+            wait_for(lambda: self.double_click(prog) or rec.bursts(), interval=1.0,
+                     what="a click heard: the second program's upload has gone through")
+        self.assertEqual(self.sound.samples(), [SAMPLE])
+        prog.signal(signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 0, prog.output())
+        self.assertEqual(self.sound.samples(), [], "the click is left in the cache")
 
 
 class NoSoundServer(LauncherTest):
