@@ -20,12 +20,13 @@ public:
     static constexpr std::size_t kMaxValueLength = 2047;
 
     // The key's value, or `defaultValue` when the file, section or key is missing or the
-    // file cannot be read. A key present with an empty value gives "".
+    // file cannot be read (see ReadSettingsFile). A key present with an empty value gives "".
     std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
-    // Sets the key on disk at once (see WithValue and WriteFileAtomically). Throws
-    // WriteError when the file cannot be read back or written, or when the names or the
-    // value could not be stored as such (line breaks, "=" in a key, "]" in a section).
+    // Sets the key on disk at once (see WithValue and WriteFileAtomically), holding the
+    // SettingsLock. Throws WriteError when the file cannot be read back whole (no regular
+    // file, unreadable, larger than kMaxSettingsFileSize) or written, or when the names or
+    // the value could not be stored as such (line breaks, "=" in a key, "]" in a section).
     void Write(std::string_view section, std::string_view key, std::string_view value);
 
     const std::optional<std::string>& Path() const { return path_; }
