@@ -163,6 +163,9 @@ TEST_F(ProfileFileTest, AFolderThatIsAFileFailsTheWriteWithThePath) {
 
 TEST_F(ProfileFileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile) {
     if (settings_test::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; a Windows file is refused by a handle held open";
+#endif
     WriteText(path, "[Scale]\nValue=2\n");
     std::filesystem::permissions(temp.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(
@@ -180,6 +183,9 @@ TEST_F(ProfileFileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile) {
 
 TEST_F(ProfileFileTest, AnUnreadableFileIsNotReplaced) {
     if (settings_test::RunningAsRoot()) GTEST_SKIP() << "root reads unreadable files";
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; a Windows file is refused by a handle held open";
+#endif
     WriteText(path, "[Scale]\nValue=2\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_write);
     EXPECT_EQ(file.Read("Scale", "Value", "1"), "1");
