@@ -155,8 +155,16 @@ void FigureWindow::Press(int button) {
     if (form_) form_->Scr1MouseDown();
 }
 
-void FigureWindow::Motion() {
+void FigureWindow::Motion(WPARAM keys) {
     if (pressedButton_ == 0 || (!movePending_ && !movingByHand_)) return;
+    const WPARAM held = pressedButton_ == 1 ? MK_LBUTTON : pressedButton_ == 2 ? MK_MBUTTON : MK_RBUTTON;
+    if (!(keys & held)) {  // released where we did not see it
+        pressedButton_ = 0;
+        movePending_ = movingByHand_ = false;
+        return;
+    }
+    // Wine hands the capture away when a click activates the window: take it back.
+    if (GetCapture() != hwnd_) SetCapture(hwnd_);
     const POINT cursor = CursorPosition();
     const int dx = cursor.x - pressCursor_.x, dy = cursor.y - pressCursor_.y;
     if (dx == 0 && dy == 0) return;
@@ -173,6 +181,17 @@ void FigureWindow::Motion() {
     pressedButton_ = 0;
     ReleaseCapture();
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    // A loop that ended with the button still held (Wine's, under load) leaves the rest to us.
+    if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+        RECT bounds{};
+        GetWindowRect(hwnd_, &bounds);
+        const POINT now = CursorPosition();
+        pressCursor_ = now;
+        pressWindow_ = {bounds.left, bounds.top};
+        pressedButton_ = 1;
+        movingByHand_ = moved_ = true;
+        SetCapture(hwnd_);
+    }
 }
 
 void FigureWindow::Release(int button) {
@@ -219,13 +238,10 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MBUTTONDBLCLK: Press(2); return 0;
         case WM_RBUTTONDBLCLK: Press(3); return 0;
-        case WM_MOUSEMOVE: Motion(); return 0;
+        case WM_MOUSEMOVE: Motion(wParam); return 0;
         case WM_LBUTTONUP: Release(1); return 0;
         case WM_MBUTTONUP: Release(2); return 0;
         case WM_RBUTTONUP: Release(3); return 0;
-        case WM_CAPTURECHANGED:
-            if (HWND(lParam) != hwnd_) pressedButton_ = 0, movePending_ = movingByHand_ = false;
-            return 0;
         case WM_CONTEXTMENU: return 0;  // the menu opens on the right button's release, above
         case WM_MOVE:
             if (form_) form_->FormMoved(short(LOWORD(lParam)), short(HIWORD(lParam)));

@@ -45,7 +45,7 @@ private:
     void ResizeSurface(int width, int height);
     void Update(const POINT* position);  // hands the surface to the window system
     void Press(int button);
-    void Motion();
+    void Motion(WPARAM keys);
     void Release(int button);
     void RunClose();
     double NowMs() const;
