@@ -18,6 +18,6 @@ std::span<const unsigned char> Resource(const wchar_t* name, const wchar_t* type
 }  // namespace
 
 namespace assets {
-std::span<const unsigned char> SpriteSheet() { return Resource(L"SHEET", MAKEINTRESOURCEW(10)); }  // RT_RCDATA
+std::span<const unsigned char> SpriteSheet() { return Resource(L"SHEET", RT_RCDATA); }
 std::span<const unsigned char> ClickSound() { return Resource(L"SND1", L"WAVE"); }
 }  // namespace assets

@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parent.parent
-sys.path[:0] = [str(TESTS / "e2e"), str(TESTS / "e2e_menu")]
+sys.path += [str(TESTS / "e2e"), str(TESTS / "e2e_menu")]
 from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, Program, Sheet, inside, program_path, wait_for, x11  # noqa: E402,F401
 from menu_desktop import menu_lines, read_marks  # noqa: E402
 

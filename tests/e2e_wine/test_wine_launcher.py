@@ -7,7 +7,7 @@ import unittest
 
 from wine_desktop import DESKTOP, GRIP, TESTS, TIMEOUT, WineTestCase, wait_for
 
-sys.path.insert(0, str(TESTS / "e2e_launcher"))
+sys.path.append(str(TESTS / "e2e_launcher"))
 from launcher_desktop import SoundServer  # noqa: E402
 
 
