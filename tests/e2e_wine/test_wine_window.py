@@ -71,6 +71,14 @@ class FigureWindow(WineTestCase):
         windows_path = "Z:" + str(prog.exe).replace("/", "\\")
         self.assertEqual(self.desk.run_value(prog.exe.name), ("REG_SZ", f'"{windows_path}"'))
 
+    def test_the_end_of_the_session_saves_like_a_close(self):
+        prog = self.start("[Position]\nLeft=300\nTop=100\n")
+        self.drawn(prog)
+        self.desk.end_session()
+        prog.wait_exit(3 * TIMEOUT)
+        self.assertEqual(prog.settings(), "[Position]\nLeft=300\nTop=100\n" + FIRST_RUN_INI.split("[Position]")[0] +
+                         FIRST_RUN_INI.split("Top={top}\n")[1], "existing keys in place, new sections after them")
+
     def test_choices_are_restored_at_the_next_start(self):
         saved = ("[Execute]\nValue=...\n[Position]\nLeft=300\nTop=100\n[WindStyle]\nOnTop=0\n[Transparent]\n"
                  "Value=155\n[Reflect]\nValue=-1\n[Scale]\nValue=1.5\n[AutoRun]\nValue=0\n")

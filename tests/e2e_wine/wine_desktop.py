@@ -142,6 +142,11 @@ class WineDesktop(Desktop):
             raise HarnessError(f"wine {' '.join(argv)} failed ({r.returncode}): {r.stderr.strip()}")
         return r.stdout.replace("\r", "")
 
+    def end_session(self):
+        """What logging off does: wineboot -e sends every window WM_QUERYENDSESSION and WM_ENDSESSION.
+        Started, not run: its helpers would hold an output pipe open."""
+        return self.spawn("endsession", ["wine", "wineboot", "-e"], env=self.client_env(**self.wine_env()))
+
     def run_value(self, name):
         """(type, data) of the Run value `name` as `reg query` shows it, or None when there is none."""
         for line in self.wine("reg", "query", RUN_KEY, "/v", name, check=False).splitlines():
