@@ -10,7 +10,9 @@ namespace {
 // Command identifiers start at 1: TrackPopupMenu returns 0 for "nothing chosen".
 UINT CommandOf(MenuItemId id) { return UINT(id) + 1; }
 
-HMENU BuildMenu(const MenuMarks& marks) {
+}  // namespace
+
+HMENU BuildContextMenu(const MenuMarks& marks) {
     const HMENU root = CreatePopupMenu();
     std::map<MenuItemId, HMENU> submenus;
     for (const MenuItem& item : kMenuItems) {
@@ -41,18 +43,20 @@ HMENU BuildMenu(const MenuMarks& marks) {
     return root;
 }
 
-}  // namespace
+std::optional<MenuItemId> ItemOfCommand(UINT command) {
+    for (const MenuItem& item : kMenuItems)
+        if (command != 0 && CommandOf(item.id) == command) return item.id;
+    return std::nullopt;
+}
 
 std::optional<MenuItemId> TrackContextMenu(HWND owner, const MenuMarks& marks, POINT at) {
-    const HMENU menu = BuildMenu(marks);
+    const HMENU menu = BuildContextMenu(marks);
     // Without being the foreground window first, the menu would not close on a click elsewhere.
     SetForegroundWindow(owner);
     const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);  // lets the next click after a dismissed menu work
     DestroyMenu(menu);                   // with its submenus
-    for (const MenuItem& item : kMenuItems)
-        if (chosen != 0 && CommandOf(item.id) == chosen) return item.id;
-    return std::nullopt;
+    return ItemOfCommand(chosen);
 }
 
 }  // namespace win32
