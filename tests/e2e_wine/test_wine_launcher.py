@@ -39,6 +39,22 @@ class DoubleClick(WineTestCase):
         wait_for(lambda: self.windows_named("plan for today"), 3 * TIMEOUT, "the text file's window")
         self.assertEqual(prog.geometry(), before, "a double-click without movement leaves the window where it was")
 
+    def test_binding_a_file_writes_it_at_once_and_a_cancel_keeps_it(self):
+        (self.desk.tmp / "chosen file.txt").write_text("figurine\n")
+        target = "Z:" + str(self.desk.tmp / "chosen file.txt").replace("/", "\\")
+        prog = self.start()
+        self.drawn(prog)
+        for keys, stored in ((None, target), ("Escape", target)):
+            prog.choose(GRIP, "Shortcut For", "File")
+            dialog = prog.dialog("Open")
+            if keys:
+                self.desk.key(keys)
+            else:
+                self.desk.x("xdotool", "type", "--delay", "30", target)
+                self.desk.key("Return")
+            wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the dialog to close")
+            self.assertEqual(prog.settings(), f"[Execute]\nValue={stored}\n")
+
     def test_nothing_bound_opens_nothing_and_still_clicks(self):
         prog = self.start()
         self.drawn(prog)

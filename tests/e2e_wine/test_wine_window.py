@@ -26,6 +26,18 @@ class FigureWindow(WineTestCase):
         prog = self.start()
         prog.wait_geometry((908, 488, WIDTH, HEIGHT))
         self.assertIsNone(prog.settings(), "nothing is written before the program ends")
+        # A tool window: no frame, no taskbar or switcher entry (the window manager never lists it).
+        self.assertEqual(self.desk._xwininfo(prog.window).get("Override Redirect State"), "yes")
+        clients = self.desk.root_property("_NET_CLIENT_LIST") or []
+        self.assertNotIn(prog.window, [int(c.split("#")[-1], 16) for c in clients])
+
+    def test_a_restored_position_off_the_screen_is_pulled_back_when_shown(self):
+        cases = [((300, -200), (300, 0)), ((300, -180), (300, -180)), ((300, 893), (300, 706)),
+                 ((-79, 400), (0, 400)), ((1841, 400), (1762, 400))]
+        for (left, top), expected in cases:
+            prog = self.start(f"[Position]\nLeft={left}\nTop={top}\n", name=f"fig-pull-{left}-{top}")
+            prog.wait_geometry(expected + (WIDTH, HEIGHT), f"the window restored at {(left, top)}")
+            self.stop(prog)
 
     def test_white_is_see_through_and_click_through_and_the_figure_is_not(self):
         prog = self.start()

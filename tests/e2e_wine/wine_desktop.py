@@ -57,8 +57,8 @@ class WineProgram(Program):
         return None
 
     def menus(self):
-        """The program's other viewable windows (the context menu and its submenus)."""
-        return [w for w, _ in self.desk.windows_of(self.pid) if w != self.window]
+        """The program's other viewable override-redirect windows: the context menu and its submenus."""
+        return [w for w, override in self.desk.windows_of(self.pid) if override and w != self.window]
 
     def open_menu(self, at):
         self.desk.click(*self.to_screen(*at), button=3)
@@ -90,6 +90,15 @@ class WineProgram(Program):
             sub = wait_for(lambda: [m for m in self.menus() if m != root], TIMEOUT, f"the {path[0]} submenu")[0]
             self.click_item(sub, path[0], path[1])
         wait_for(lambda: not self.running() or not self.menus(), TIMEOUT, "the menu to close")
+
+    def dialog(self, title):
+        """The program's dialog of that title, once it is on the screen, activated: Wine leaves a dialog
+        owned by an override-redirect window without the focus, which Windows would give it."""
+        window = wait_for(lambda: [w for w, _ in self.desk.windows_of(self.pid)
+                                   if (self.desk.property(w, "WM_NAME") or [""])[0] == title], TIMEOUT,
+                          f"the {title} dialog")[0]
+        self.desk.activate(window)
+        return window
 
     def settings(self):
         try:
