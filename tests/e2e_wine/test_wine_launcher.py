@@ -55,6 +55,17 @@ class DoubleClick(WineTestCase):
             wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the dialog to close")
             self.assertEqual(prog.settings(), f"[Execute]\nValue={stored}\n")
 
+    def test_binding_a_folder_through_the_browser_and_a_cancel_keeps_the_old_binding(self):
+        prog = self.start("[Execute]\nValue=C:\\old.txt\n")
+        self.drawn(prog)
+        # Escape cancels; Down then Return picks the entry below Desktop in Wine's tree, "/" (Z:\).
+        for keys, stored in ((["Escape"], "C:\\old.txt"), (["Down", "Return"], "Z:\\")):
+            prog.choose(GRIP, "Shortcut For", "Directory")
+            dialog = prog.dialog("Browse for Folder")
+            self.desk.key(*keys)
+            wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the browser to close")
+            self.assertEqual(prog.settings(), f"[Execute]\nValue={stored}\n")
+
     def test_nothing_bound_opens_nothing_and_still_clicks(self):
         prog = self.start()
         self.drawn(prog)
