@@ -171,14 +171,19 @@ class WineDesktop(Desktop):
         settings_path.unlink(missing_ok=True)
         if settings is not None:
             settings_path.write_bytes(settings.encode())
-        proc = self.spawn(name, ["wine", str(exe)], env=self.client_env(**self.wine_env()))
-        prog = WineProgram(self, proc, exe, self.tmp / f"{name}.log")
-        try:
-            prog.window = wait_for(prog._find_window, START_TIMEOUT, f"the window of {exe.name}")
-            wait_for(lambda: self.viewable(prog.window), START_TIMEOUT, "the program's window to be viewable")
-        except HarnessError as e:
-            raise HarnessError(f"{e}\nprogram output:\n{prog.output()}") from None
-        return prog
+        # Under load a start under Wine has ended at once, with status 1, no output and nothing
+        # written (once in some hundred starts here); one more start tells that apart from a fault.
+        for attempt in (1, 2):
+            proc = self.spawn(name, ["wine", str(exe)], env=self.client_env(**self.wine_env()))
+            prog = WineProgram(self, proc, exe, self.tmp / f"{name}.log")
+            try:
+                prog.window = wait_for(prog._find_window, START_TIMEOUT, f"the window of {exe.name}")
+                wait_for(lambda: self.viewable(prog.window), START_TIMEOUT, "the program's window to be viewable")
+                return prog
+            except HarnessError as e:
+                if attempt == 1 and proc.poll() == 1 and not prog.output() and settings_path.exists() == (settings is not None):
+                    continue
+                raise HarnessError(f"{e}\nprogram output:\n{prog.output()}") from None
 
 
 class WineTestCase(unittest.TestCase):
