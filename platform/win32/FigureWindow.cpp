@@ -144,11 +144,16 @@ double FigureWindow::NowMs() const {
     return double(now.QuadPart) * 1000.0 / double(frequency_.QuadPart);
 }
 
-void FigureWindow::Press(int button) {
+// Moves by hand follow the pointer from where it and the window are now.
+void FigureWindow::Anchor() {
     pressCursor_ = CursorPosition();
     RECT bounds{};
     GetWindowRect(hwnd_, &bounds);
     pressWindow_ = {bounds.left, bounds.top};
+}
+
+void FigureWindow::Press(int button) {
+    Anchor();
     pressedButton_ = button;
     movePending_ = movingByHand_ = moved_ = false;
     SetCapture(hwnd_);
@@ -183,11 +188,7 @@ void FigureWindow::Motion(WPARAM keys) {
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
     // A loop that ended with the button still held (Wine's, under load) leaves the rest to us.
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
-        RECT bounds{};
-        GetWindowRect(hwnd_, &bounds);
-        const POINT now = CursorPosition();
-        pressCursor_ = now;
-        pressWindow_ = {bounds.left, bounds.top};
+        Anchor();
         pressedButton_ = 1;
         movingByHand_ = moved_ = true;
         SetCapture(hwnd_);

@@ -44,6 +44,7 @@ private:
 
     void ResizeSurface(int width, int height);
     void Update(const POINT* position);  // hands the surface to the window system
+    void Anchor();
     void Press(int button);
     void Motion(WPARAM keys);
     void Release(int button);
