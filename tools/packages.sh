@@ -30,3 +30,6 @@ install_packages() {
   # fonts, the window manager included, would then rescan it at each start.
   if command -v fc-cache >/dev/null; then "${as_root[@]}" fc-cache -s || true; fi
 }
+
+# The Windows build, cross-compiled and tested under Wine (tools/test-windows.sh).
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest"

@@ -10,3 +10,4 @@ install_packages $BUILD_PACKAGES $RUN_PACKAGES $VIRTUAL_DISPLAY_PACKAGES $TEST_P
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+bash tools/test-windows.sh

@@ -1,5 +1,4 @@
-#include <filesystem>
-
+#include "settings/AbsolutePath.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsPath.h"
 #include "window/Unit1.h"
@@ -11,7 +10,7 @@ constexpr const char* kNothingBound = "...";
 // "..." (and an empty or relative value) binds nothing: handing it to the desktop would
 // open whatever folder the program happens to run in.
 bool IsBoundTarget(const std::string& target) {
-    return !target.empty() && target != kNothingBound && std::filesystem::path(target).is_absolute();
+    return !target.empty() && target != kNothingBound && settings::IsAbsolutePath(target);
 }
 
 }  // namespace

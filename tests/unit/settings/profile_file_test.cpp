@@ -168,6 +168,9 @@ TEST_F(ProfileFileTest, AFolderThatIsAFileFailsTheWriteWithThePath) {
 
 TEST_F(ProfileFileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile) {
     if (settings_test::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; a Windows file is refused by a handle held open";
+#endif
     WriteText(path, "[Scale]\nValue=2\n");
     std::filesystem::permissions(temp.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(
@@ -185,6 +188,9 @@ TEST_F(ProfileFileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile) {
 
 TEST_F(ProfileFileTest, AnUnreadableFileIsNotReplaced) {
     if (settings_test::RunningAsRoot()) GTEST_SKIP() << "root reads unreadable files";
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; a Windows file is refused by a handle held open";
+#endif
     WriteText(path, "[Scale]\nValue=2\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_write);
     EXPECT_EQ(file.Read("Scale", "Value", "1"), "1");
@@ -234,6 +240,7 @@ TEST_F(ProfileFileTest, AFileLargerThanAMebibyteIsReadOnlyThatFarAndNotRewritten
     }
 }
 
+#ifndef _WIN32  // links to devices are POSIX things
 TEST_F(ProfileFileTest, WritesOnlyOverARegularFileOrALinkToOne) {
     WriteText(temp / "real.ini", "[Scale]\nValue=2\n");
     std::filesystem::create_symlink(temp / "real.ini", temp / "link.ini");
@@ -251,3 +258,4 @@ TEST_F(ProfileFileTest, WritesOnlyOverARegularFileOrALinkToOne) {
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "nowhere"));
 }
+#endif

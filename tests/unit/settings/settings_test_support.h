@@ -6,17 +6,28 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <random>
 #include <string>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace settings_test {
 
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        std::random_device random;
+        for (;;) {
+            path_ = (std::filesystem::temp_directory_path() / ("settings-test-" + std::to_string(random()))).string();
+            if (std::filesystem::create_directory(path_)) break;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -58,13 +69,21 @@ public:
 
 private:
     void Apply(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        ::_putenv_s(name_, value ? value->c_str() : "");
+#else
         if (value) ::setenv(name_, value->c_str(), 1);
         else ::unsetenv(name_);
+#endif
     }
     const char* name_;
     std::optional<std::string> old_;
 };
 
+#ifdef _WIN32
+inline bool RunningAsRoot() { return false; }
+#else
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
+#endif
 
 }  // namespace settings_test

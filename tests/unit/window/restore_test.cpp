@@ -1,5 +1,6 @@
-#include <chrono>
 #include <climits>
+#ifndef _WIN32
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#endif
 
 #include "FormFixture.h"
 
@@ -158,6 +160,8 @@ TEST_F(FormTest, ExtremeValuesOfAnyKeyLeaveAWindowOnTheScreen) {
     }
 }
 
+// FIFOs, sockets and /dev/zero are POSIX things.
+#ifndef _WIN32
 namespace {
 
 // How a path that is no settings file looks on disk, to show it was left alone.
@@ -236,3 +240,4 @@ TEST_F(FormTest, ASettingsPathThatIsNoRegularFileStartsWithDefaultsAtOnceAndIsLe
         EXPECT_EQ(Fingerprint(IniPath()), before) << c.name;
     }
 }
+#endif

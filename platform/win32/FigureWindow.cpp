@@ -1,0 +1,273 @@
+#include "platform/win32/FigureWindow.h"
+
+#include <cstring>
+
+#include "platform/win32/PopupMenu.h"
+#include "window/Unit1.h"
+
+namespace win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"FigurineFigure";
+constexpr UINT_PTR kTmr1 = 1;
+
+void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExW(instance, kClassName, &windowClass)) return;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+}
+
+POINT CursorPosition() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return cursor;
+}
+
+}  // namespace
+
+FigureWindow::FigureWindow() {
+    QueryPerformanceFrequency(&frequency_);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterClassOnce(instance, &FigureWindow::Procedure);
+    CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"Figurine", WS_POPUP, 0, 0,
+                    TFrm1::kDesignedClientWidth, TFrm1::kDesignedClientHeight, nullptr, nullptr, instance, this);
+    surfaceDc_ = CreateCompatibleDC(nullptr);
+    ResizeSurface(TFrm1::kDesignedClientWidth, TFrm1::kDesignedClientHeight);
+}
+
+FigureWindow::~FigureWindow() {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (previousBitmap_) SelectObject(surfaceDc_, previousBitmap_);
+    if (surface_) DeleteObject(surface_);
+    DeleteDC(surfaceDc_);
+}
+
+void FigureWindow::ShowWithoutActivating() {
+    Update(nullptr);
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
+
+// A new size gets a new, empty surface: nothing drawn for the old size is ever shown in
+// the resized window.
+void FigureWindow::ResizeSurface(int width, int height) {
+    if (width == size_.cx && height == size_.cy) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, like the composed frames
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP surface = CreateDIBSection(surfaceDc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!surface) return;
+    const HGDIOBJ previous = SelectObject(surfaceDc_, surface);
+    if (!previousBitmap_) previousBitmap_ = previous;
+    if (surface_) DeleteObject(surface_);
+    surface_ = surface;
+    bits_ = static_cast<std::uint32_t*>(bits);
+    size_ = {width, height};
+    shownKey_ = {};
+}
+
+void FigureWindow::Update(const POINT* position) {
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha_, AC_SRC_ALPHA};
+    UpdateLayeredWindow(hwnd_, nullptr, const_cast<POINT*>(position), &size_, surfaceDc_, &origin, 0, &blend, ULW_ALPHA);
+}
+
+void FigureWindow::SetBounds(int left, int top, int width, int height) {
+    POINT position{left, top};
+    if (width != size_.cx || height != size_.cy) {
+        ResizeSurface(width, height);
+        Update(&position);  // moves and resizes with the new surface in one step
+        return;
+    }
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FigureWindow::SetStayOnTop(bool stayOnTop) {
+    SetWindowPos(hwnd_, stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void FigureWindow::SetOpacity(std::uint8_t alpha) {
+    alpha_ = alpha;
+    Update(nullptr);
+}
+
+void FigureWindow::SetToolWindow() {
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if (!(style & WS_EX_TOOLWINDOW)) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, style | WS_EX_TOOLWINDOW);
+}
+
+void FigureWindow::SetImageVisible(bool visible) {
+    imageVisible_ = visible;
+    if (!visible && bits_) {
+        std::memset(bits_, 0, std::size_t(size_.cx) * std::size_t(size_.cy) * 4);
+        shownKey_ = {};
+    }
+    Update(nullptr);
+}
+
+// Pixels are 0xFFRRGGBB, which in memory is the DIB's BGRA with alpha 255: already
+// premultiplied. Only the opaque runs are copied; everything else stays alpha 0.
+void FigureWindow::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
+                           figure::FrameKey key) {
+    if (width != size_.cx || height != size_.cy) ResizeSurface(width, height);
+    if (!bits_) return;
+    const bool same = key.cell >= 0 && key.generation == shownKey_.generation && key.cell == shownKey_.cell;
+    if (!same) {
+        std::memset(bits_, 0, std::size_t(size_.cx) * std::size_t(size_.cy) * 4);
+        for (const figure::Span& run : opaque)
+            std::memcpy(bits_ + std::size_t(run.y) * std::size_t(size_.cx) + run.x0, pixels.Row(run.y) + run.x0,
+                        std::size_t(run.x1 - run.x0) * 4);
+        shownKey_ = key;
+    }
+    if (imageVisible_ && !same) Update(nullptr);
+}
+
+void FigureWindow::StartTimer(int intervalMs) {
+    schedule_.Start(NowMs(), intervalMs);
+    SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitUntilNext(NowMs())), nullptr);
+}
+
+double FigureWindow::NowMs() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency_.QuadPart);
+}
+
+// Moves by hand follow the pointer from where it and the window are now.
+void FigureWindow::Anchor() {
+    pressCursor_ = CursorPosition();
+    RECT bounds{};
+    GetWindowRect(hwnd_, &bounds);
+    pressWindow_ = {bounds.left, bounds.top};
+}
+
+void FigureWindow::Press(int button) {
+    Anchor();
+    pressedButton_ = button;
+    movePending_ = movingByHand_ = moved_ = false;
+    SetCapture(hwnd_);
+    if (form_) form_->Scr1MouseDown();
+}
+
+void FigureWindow::Motion(WPARAM keys) {
+    if (pressedButton_ == 0 || (!movePending_ && !movingByHand_)) return;
+    const WPARAM held = pressedButton_ == 1 ? MK_LBUTTON : pressedButton_ == 2 ? MK_MBUTTON : MK_RBUTTON;
+    if (!(keys & held)) {  // released where we did not see it
+        pressedButton_ = 0;
+        movePending_ = movingByHand_ = false;
+        return;
+    }
+    // Wine hands the capture away when a click activates the window: take it back.
+    if (GetCapture() != hwnd_) SetCapture(hwnd_);
+    const POINT cursor = CursorPosition();
+    const int dx = cursor.x - pressCursor_.x, dy = cursor.y - pressCursor_.y;
+    if (dx == 0 && dy == 0) return;
+    moved_ = true;
+    SetWindowPos(hwnd_, nullptr, pressWindow_.x + dx, pressWindow_.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (movingByHand_) return;
+    movePending_ = false;
+    if (pressedButton_ != 1) {
+        // The system move loop on a right press would swallow the release (and the menu).
+        movingByHand_ = true;
+        return;
+    }
+    // From here the system's move loop follows the pointer until the button is released.
+    pressedButton_ = 0;
+    ReleaseCapture();
+    SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    // A loop that ended with the button still held (Wine's, under load) leaves the rest to us.
+    if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+        Anchor();
+        pressedButton_ = 1;
+        movingByHand_ = moved_ = true;
+        SetCapture(hwnd_);
+    }
+}
+
+void FigureWindow::Release(int button) {
+    if (button != pressedButton_) return;
+    const bool click = !moved_;
+    pressedButton_ = 0;
+    movePending_ = movingByHand_ = moved_ = false;
+    ReleaseCapture();
+    if (click && button == 3 && form_) {
+        if (const auto chosen = TrackContextMenu(hwnd_, form_->Marks(), CursorPosition())) form_->MenuClick(*chosen);
+    }
+}
+
+// Every way out (Exit, a close request, the end of the session) saves once.
+void FigureWindow::RunClose() {
+    if (closing_ || !form_) return;
+    closing_ = true;
+    form_->FormCloseQuery();  // always lets the close go ahead
+}
+
+LRESULT CALLBACK FigureWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* created = static_cast<FigureWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(created));
+    }
+    auto* self = reinterpret_cast<FigureWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER:
+            if (wParam != kTmr1) break;
+            SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitAfterTick(NowMs())), nullptr);
+            if (form_) form_->Tmr1Timer();
+            return 0;
+        case WM_LBUTTONDOWN: Press(1); return 0;
+        case WM_MBUTTONDOWN: Press(2); return 0;
+        case WM_RBUTTONDOWN: Press(3); return 0;
+        case WM_LBUTTONDBLCLK:
+            Press(1);  // the second press of a double-click is a press as well
+            if (form_) form_->Scr1DblClick();
+            return 0;
+        case WM_MBUTTONDBLCLK: Press(2); return 0;
+        case WM_RBUTTONDBLCLK: Press(3); return 0;
+        case WM_MOUSEMOVE: Motion(wParam); return 0;
+        case WM_LBUTTONUP: Release(1); return 0;
+        case WM_MBUTTONUP: Release(2); return 0;
+        case WM_RBUTTONUP: Release(3); return 0;
+        case WM_CONTEXTMENU: return 0;  // the menu opens on the right button's release, above
+        case WM_MOVE:
+            if (form_) form_->FormMoved(short(LOWORD(lParam)), short(HIWORD(lParam)));
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && form_) form_->FormActivate();
+            return 0;
+        case WM_DPICHANGED: return 0;  // sizes are physical pixels: the figure keeps its size
+        case WM_CLOSE:
+            RunClose();
+            DestroyWindow(hwnd_);
+            return 0;
+        case WM_QUERYENDSESSION:
+            RunClose();
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) RunClose();
+            return 0;
+        case WM_DESTROY:
+            KillTimer(hwnd_, kTmr1);
+            PostQuitMessage(0);
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,80 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+
+#include "figure/Bitmap.h"
+#include "figure/Composer.h"
+#include "figure/FrameCache.h"
+#include "platform/win32/TickSchedule.h"
+
+class TFrm1;
+
+namespace win32 {
+
+// The figure's window: a borderless, topmost tool window (no taskbar button, no Alt+Tab
+// entry) drawn with per-pixel alpha. White becomes alpha 0, which Windows leaves out of
+// both the picture and the hit test, so the desktop shows and clicks pass through there;
+// the rest is blended at the opacity. Mouse, timer and session messages go to the form.
+class FigureWindow {
+public:
+    FigureWindow();
+    ~FigureWindow();
+    FigureWindow(const FigureWindow&) = delete;
+    FigureWindow& operator=(const FigureWindow&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    void SetForm(TFrm1* form) { form_ = form; }
+    void ShowWithoutActivating();
+
+    void SetBounds(int left, int top, int width, int height);
+    void SetStayOnTop(bool stayOnTop);
+    void SetOpacity(std::uint8_t alpha);
+    void SetToolWindow();
+    void SetImageVisible(bool visible);
+    void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
+                 figure::FrameKey key);
+    void ArmMove() { movePending_ = true; }
+    void StartTimer(int intervalMs);
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void ResizeSurface(int width, int height);
+    void Update(const POINT* position);  // hands the surface to the window system
+    void Anchor();
+    void Press(int button);
+    void Motion(WPARAM keys);
+    void Release(int button);
+    void RunClose();
+    double NowMs() const;
+
+    HWND hwnd_ = nullptr;
+    TFrm1* form_ = nullptr;
+    bool closing_ = false;
+
+    // The surface: a 32-bit premultiplied top-down DIB the size of the window.
+    HDC surfaceDc_ = nullptr;
+    HBITMAP surface_ = nullptr;
+    HGDIOBJ previousBitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    SIZE size_{0, 0};
+    std::uint8_t alpha_ = 255;
+    bool imageVisible_ = true;
+    figure::FrameKey shownKey_{};
+
+    // Dragging: a press arms it; the first movement starts the system move loop (left) or
+    // our own (right, middle); a right release without movement opens the menu.
+    int pressedButton_ = 0;  // 1 left, 2 middle, 3 right
+    bool movePending_ = false;
+    bool movingByHand_ = false;
+    bool moved_ = false;
+    POINT pressCursor_{}, pressWindow_{};
+
+    TickSchedule schedule_;
+    LARGE_INTEGER frequency_{};
+};
+
+}  // namespace win32
