@@ -65,7 +65,7 @@ public:
     StretchedRows(const CellSource& cell, std::vector<ColumnRange> needed, int width)
         : cell_(cell), table_(FigureTable(cell.sheet)), needed_(std::move(needed)), plane_(std::size_t(width)),
           rowOfSlot_(std::size_t(cell.rows.MaxTaps()), -1), data_(rowOfSlot_.size() * kChannels * plane_),
-          packed_(std::size_t(cell.sheet.width)) {}
+          packed_(std::size_t(cell.cellWidth)) {}
 
     std::size_t plane() const { return plane_; }
     const std::uint16_t* Row(int row) {
@@ -78,8 +78,7 @@ public:
 
 private:
     void Stretch(int row, std::uint16_t* out) {
-        const ColumnRange range = needed_[std::size_t(row)];
-        if (range.x0 >= range.x1) return;
+        const ColumnRange range = needed_[std::size_t(row)];  // never empty: the asking row needs it
         // The sources under the range: taps start further right the further right a pixel
         // is, or further left when mirrored.
         const int a = cell_.columns.Taps(range.x0).front().source, b = cell_.columns.Taps(range.x1 - 1).front().source;

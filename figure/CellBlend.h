@@ -14,7 +14,7 @@ struct CellSource {
     const Sheet& sheet;
     const AxisTaps& columns;
     const AxisTaps& rows;
-    int cellLeft, cellTop, cellHeight;
+    int cellLeft, cellTop, cellWidth, cellHeight;
 };
 
 // Colours the opaque runs of `picture` with the average of the figure pixels under each

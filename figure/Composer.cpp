@@ -126,7 +126,7 @@ ComposedFrame CellComposer::Compose(const Sheet& sheet, const Mask& mask, int ce
         }
         return frame;
     }
-    BlendFigurePixels({sheet, columns_, rows_, cellLeft, cellTop, cell_.FrameHeight}, frame.opaque, frame.picture);
+    BlendFigurePixels({sheet, columns_, rows_, cellLeft, cellTop, cell_.FrameWidth, cell_.FrameHeight}, frame.opaque, frame.picture);
     return frame;
 }
 
