@@ -44,16 +44,16 @@ void ForEachRow(const std::vector<Span>& opaque, Row row) {
     }
 }
 
-// Stretches a row of packed pixels to destination columns `range`, one 16-bit plane per
-// channel.
-void StretchRow(const Packed* row, const AxisTaps& columns, ColumnRange range, std::uint16_t* out, std::size_t plane) {
+// Stretches a row of packed pixels to destination columns `range`: four 16-bit sums per
+// pixel, channel after channel.
+void StretchRow(const Packed* row, const AxisTaps& columns, ColumnRange range, std::uint16_t* out) {
     const int taps = columns.MaxTaps();
     for (int dx = range.x0; dx < range.x1; ++dx) {
         const Tap* tap = columns.Taps(dx).data();
         const Packed* source = row + tap->source;
         Packed sum = 0;
         for (int k = 0; k < taps; ++k) sum += source[k] * tap[k].weight;
-        for (int c = 0; c < kChannels; ++c) out[std::size_t(c) * plane + std::size_t(dx)] = std::uint16_t(sum >> (16 * c));
+        for (int c = 0; c < kChannels; ++c) out[kChannels * std::size_t(dx) + std::size_t(c)] = std::uint16_t(sum >> (16 * c));
     }
 }
 
@@ -63,14 +63,13 @@ void StretchRow(const Packed* row, const AxisTaps& columns, ColumnRange range, s
 class StretchedRows {
 public:
     StretchedRows(const CellSource& cell, std::vector<ColumnRange> needed, int width)
-        : cell_(cell), table_(FigureTable(cell.sheet)), needed_(std::move(needed)), plane_(std::size_t(width)),
-          rowOfSlot_(std::size_t(cell.rows.MaxTaps()), -1), data_(rowOfSlot_.size() * kChannels * plane_),
+        : cell_(cell), table_(FigureTable(cell.sheet)), needed_(std::move(needed)), rowSize_(kChannels * std::size_t(width)),
+          rowOfSlot_(std::size_t(cell.rows.MaxTaps()), -1), data_(rowOfSlot_.size() * rowSize_),
           packed_(std::size_t(cell.cellWidth)) {}
 
-    std::size_t plane() const { return plane_; }
     const std::uint16_t* Row(int row) {
         const std::size_t slot = std::size_t(row) % rowOfSlot_.size();
-        std::uint16_t* data = data_.data() + slot * kChannels * plane_;
+        std::uint16_t* data = data_.data() + slot * rowSize_;
         if (rowOfSlot_[slot] != row) Stretch(row, data);
         rowOfSlot_[slot] = row;
         return data;
@@ -85,48 +84,47 @@ private:
         const std::uint8_t* indices =
             cell_.sheet.indices.data() + std::size_t(cell_.cellTop + row) * std::size_t(cell_.sheet.width) + std::size_t(cell_.cellLeft);
         for (int s = std::min(a, b); s < std::max(a, b) + cell_.columns.MaxTaps(); ++s) packed_[std::size_t(s)] = table_[indices[s]];
-        StretchRow(packed_.data(), cell_.columns, range, out, plane_);
+        StretchRow(packed_.data(), cell_.columns, range, out);
     }
 
     const CellSource& cell_;
     std::array<Packed, 256> table_;
     std::vector<ColumnRange> needed_;
-    std::size_t plane_;
+    std::size_t rowSize_;
     std::vector<int> rowOfSlot_;
     std::vector<std::uint16_t> data_;
     std::vector<Packed> packed_;  // the cell row being stretched
 };
 
 // Adds up the stretched rows under destination pixels [x0, x1), weighted by their taps,
-// into one float plane per channel, two rows per pass.
-void BlendRows(const std::uint16_t* const* rows, std::span<const Tap> taps, std::size_t plane, int x0, int x1, float* sums) {
+// two rows per pass. The channels of a pixel lie side by side in rows and sums alike, so
+// the sums need no channel.
+void BlendRows(const std::uint16_t* const* rows, std::span<const Tap> taps, int x0, int x1, float* sums) {
     const std::size_t count = taps.size();
-    for (int c = 0; c < kChannels; ++c) {
-        float* sum = sums + std::size_t(c) * plane;
-        for (std::size_t k = 0; k < count; k += 2) {
-            const std::size_t next = std::min(k + 1, count - 1);
-            const std::uint16_t* a = rows[k] + std::size_t(c) * plane;
-            const std::uint16_t* b = rows[next] + std::size_t(c) * plane;
-            const float wa = taps[k].weight, wb = next > k ? taps[next].weight : 0.0f;
-            if (k == 0) {
-                for (int x = x0; x < x1; ++x) sum[x] = float(a[x]) * wa + float(b[x]) * wb;
-            } else {
-                for (int x = x0; x < x1; ++x) sum[x] += float(a[x]) * wa + float(b[x]) * wb;
-            }
+    const int from = kChannels * x0, to = kChannels * x1;
+    for (std::size_t k = 0; k < count; k += 2) {
+        const std::size_t next = std::min(k + 1, count - 1);
+        const std::uint16_t *a = rows[k], *b = rows[next];
+        const float wa = taps[k].weight, wb = next > k ? taps[next].weight : 0.0f;
+        if (k == 0) {
+            for (int i = from; i < to; ++i) sums[i] = float(a[i]) * wa + float(b[i]) * wb;
+        } else {
+            for (int i = from; i < to; ++i) sums[i] += float(a[i]) * wa + float(b[i]) * wb;
         }
     }
 }
 
 // Divides the colour sums of pixels [x0, x1) by their weight sums. Returns false if some
 // pixel had no figure pixel under its filter.
-bool AverageRun(const float* sums, std::size_t plane, int x0, int x1, std::uint32_t* out) {
-    const float *red = sums, *green = red + plane, *blue = green + plane, *weight = blue + plane;
+bool AverageRun(const float* sums, int x0, int x1, std::uint32_t* out) {
     int noFigure = 0;
     for (int x = x0; x < x1; ++x) {
-        noFigure |= weight[x] == 0.0f;
-        const float inverse = 1.0f / (weight[x] + float(weight[x] == 0.0f));  // no branch: vectorises
-        out[x] = NotTheKey(0xFF000000u | std::uint32_t(int(red[x] * inverse + 0.5f)) << 16 |
-                           std::uint32_t(int(green[x] * inverse + 0.5f)) << 8 | std::uint32_t(int(blue[x] * inverse + 0.5f)));
+        const float* sum = sums + kChannels * x;
+        noFigure |= sum[kWeight] == 0.0f;
+        const float inverse = 1.0f / (sum[kWeight] + float(sum[kWeight] == 0.0f));  // no branch
+        out[x] = NotTheKey(0xFF000000u | std::uint32_t(int(sum[kRed] * inverse + 0.5f)) << 16 |
+                           std::uint32_t(int(sum[kGreen] * inverse + 0.5f)) << 8 |
+                           std::uint32_t(int(sum[kBlue] * inverse + 0.5f)));
     }
     return noFigure == 0;
 }
@@ -139,8 +137,7 @@ void BlendFigurePixels(const CellSource& cell, const std::vector<Span>& opaque, 
         for (const Tap& tap : cell.rows.Taps(dy)) needed[std::size_t(tap.source)].Cover(opaque[begin].x0, opaque[end - 1].x1);
     });
     StretchedRows stretched(cell, std::move(needed), picture.width);
-    const std::size_t plane = stretched.plane();
-    std::vector<float> sums(kChannels * plane);
+    std::vector<float> sums(kChannels * std::size_t(picture.width));
     std::vector<const std::uint16_t*> rows(std::size_t(cell.rows.MaxTaps()));
 
     ForEachRow(opaque, [&](int dy, std::size_t begin, std::size_t end) {
@@ -149,12 +146,12 @@ void BlendFigurePixels(const CellSource& cell, const std::vector<Span>& opaque, 
         std::uint32_t* out = picture.Row(dy);
         for (std::size_t i = begin; i < end; ++i) {
             const int from = opaque[i].x0, to = opaque[i].x1;
-            BlendRows(rows.data(), taps, plane, from, to, sums.data());
-            if (AverageRun(sums.data(), plane, from, to, out)) continue;
+            BlendRows(rows.data(), taps, from, to, sums.data());
+            if (AverageRun(sums.data(), from, to, out)) continue;
             // Only a window a few pixels small can round every figure tap to nothing: the
             // nearest pixel, a figure one, then gives the colour.
             for (int x = from; x < to; ++x)
-                if (sums[kWeight * plane + std::size_t(x)] == 0.0f)
+                if (sums[kChannels * std::size_t(x) + kWeight] == 0.0f)
                     out[x] = NotTheKey(cell.sheet.At(cell.cellLeft + cell.columns.Nearest(x), cell.cellTop + cell.rows.Nearest(dy)));
         }
     });
