@@ -8,6 +8,24 @@ VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-util
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
   libclang-rt-dev"
 
+# run_step TEXT COMMAND...: runs COMMAND as one line of progress; its output is shown only if
+# it fails.
+run_step() {
+  local text=$1 log status=0
+  shift
+  log=$(mktemp)
+  printf '%s... ' "$text"
+  "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "done"
+  else
+    echo "failed:"
+    sed 's/^/  /' "$log" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
 # install_packages PACKAGE...: installs what is missing, as root or through sudo.
 install_packages() {
   local missing=() pkg
@@ -19,16 +37,17 @@ install_packages() {
   if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root: run this as root or with sudo." >&2; return 1; }
     as_root=(sudo)
+    sudo -v  # asks for the password now, not in the middle of a step
   fi
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "Missing packages: ${missing[*]}"
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)  # sudo would drop an exported variable
+  run_step "Updating the package lists" "${apt[@]}" update
+  run_step "Installing them" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
   # fontconfig's trigger can run before a font package has finished writing into its
   # folders (fonts-urw-base35 adds fonts.dir and fonts.scale to /usr/share/fonts/X11/Type1
   # afterwards), which leaves that folder's system cache stale: every program that uses
   # fonts, the window manager included, would then rescan it at each start.
-  if command -v fc-cache >/dev/null; then "${as_root[@]}" fc-cache -s || true; fi
+  if command -v fc-cache >/dev/null; then run_step "Refreshing the font cache" "${as_root[@]}" fc-cache -s || true; fi
 }
 
 # The Windows build, cross-compiled and tested under Wine (tools/test-windows.sh).

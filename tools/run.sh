@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+. tools/build-dir.sh
 
 display_present() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
@@ -13,12 +14,14 @@ display_present || extra="$VIRTUAL_DISPLAY_PACKAGES"
 # shellcheck disable=SC2086
 install_packages $BUILD_PACKAGES $RUN_PACKAGES $extra
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFIGURINE_WITH_TESTS=OFF -DFIGURINE_WITH_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target figurine
+build=$(build_dir build)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFIGURINE_WITH_TESTS=OFF -DFIGURINE_WITH_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target figurine
 
 if display_present; then
   echo "Starting the figure. Right-click it for its menu; \"Exit\" ends it."
-  exec build/figurine
+  exec "$build/figurine"
 fi
 
-exec tools/virtual-desktop.sh build/figurine out/screenshot.png
+out=$(build_dir out)
+exec tools/virtual-desktop.sh "$build/figurine" "$out/screenshot.png"

@@ -4,10 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+. tools/build-dir.sh
 # shellcheck disable=SC2086
 install_packages $WINDOWS_PACKAGES $VIRTUAL_DISPLAY_PACKAGES $TEST_PACKAGES
 
-build=build-win-test
+build=$(build_dir build-win-test)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

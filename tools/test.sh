@@ -4,10 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+. tools/build-dir.sh
 # shellcheck disable=SC2086
 install_packages $BUILD_PACKAGES $RUN_PACKAGES $VIRTUAL_DISPLAY_PACKAGES $TEST_PACKAGES
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+build=$(build_dir build-test)
+FIGURINE_OUT="$PWD/$(build_dir out)"
+export FIGURINE_OUT
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 bash tools/test-windows.sh

@@ -25,7 +25,9 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from harness import PACE, TIMEOUT, Desktop, HarnessError, wait_for  # noqa: E402
 
 REPO = HERE.parent.parent
-OUT = REPO / "out" / "e2e_menu"
+# Screenshots go to out/ in the clone, or where FIGURINE_OUT says (tools/test.sh picks one
+# this user can write to).
+OUT = Path(os.environ.get("FIGURINE_OUT", REPO / "out")) / "e2e_menu"
 ABOUT_URL = "https://figurine.example.org/"
 FRAME_W, FRAME_H = 158, 374
 GRIP = (79, 210)  # figure in every frame, at 100 %

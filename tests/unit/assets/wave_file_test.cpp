@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "EmbeddedAssets.h"
@@ -16,9 +18,12 @@ TEST(WaveFile, TheShippedClickIsStereo16Bit44100HzWith11296Bytes) {
     EXPECT_EQ(click.samples.data(), assets::ClickSound().data() + 44);
 }
 
-std::vector<unsigned char> Wave(std::vector<unsigned char> chunks) {
-    std::vector<unsigned char> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    file.insert(file.end(), chunks.begin(), chunks.end());
+std::vector<unsigned char> Wave(const std::vector<unsigned char>& chunks) {
+    // Copied into a vector of the final size: GCC 12 warns falsely about growing one by insert.
+    const unsigned char header[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    std::vector<unsigned char> file(sizeof header + chunks.size());
+    std::copy(std::begin(header), std::end(header), file.begin());
+    std::copy(chunks.begin(), chunks.end(), file.begin() + sizeof header);
     return file;
 }
 

@@ -79,6 +79,16 @@ TEST(CellComposer, SmoothsBetweenFigureColours) {
     EXPECT_EQ(Blue(middle), (40u + 220u) / 2);
 }
 
+TEST(CellComposer, AFigureTooThinForItsTapsKeepsTheNearestColour) {
+    // Shrunk to one pixel, each of 600 columns weighs less than 1/256 and most round to
+    // nothing, among them the one figure column: its colour, not black, must show.
+    Sheet sheet = BlankSheet(600, 2);
+    Fill(sheet, 300, 0, 301, 2, 3);
+    const Mask mask(sheet);
+    const ComposedFrame f = CellComposer({600, 2}, 1, 1, 1, 1, false).Compose(sheet, mask, 0, 0);
+    EXPECT_EQ(f.picture.At(0, 0), Rgb(20, 40, 220));
+}
+
 TEST(CellComposer, ComposesOnlyTheVisiblePart) {
     Sheet sheet = BlankSheet(20, 30);
     Fill(sheet, 0, 0, 20, 30, 2);
