@@ -5,7 +5,8 @@ BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0
   libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
-TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils clang libclang-rt-dev"
+TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils clang libclang-rt-dev
+  xserver-xorg-core xserver-xorg-video-dummy"
 
 # install_packages PACKAGE...: installs what is missing, as root or through sudo.
 install_packages() {

@@ -101,7 +101,7 @@ void FigureWidget::paintEvent(QPaintEvent*) {
 
 void FigureWidget::mousePressEvent(QMouseEvent* event) {
     pressButton_ = event->button();
-    pressGlobal_ = event->globalPosition();
+    if (placement_) pressPointer_ = placement_->Pointer();
     if (form_) pressWindow_ = {form_->Left(), form_->Top()};
     moved_ = movingByHand_ = false;
     if (form_) form_->Scr1MouseDown();
@@ -109,28 +109,29 @@ void FigureWidget::mousePressEvent(QMouseEvent* event) {
 
 void FigureWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!movePending_ || event->buttons() == Qt::NoButton || !placement_) return;
-    if (placement_->Travel(pressGlobal_, event->globalPosition()).isNull()) return;
+    const QPoint pointer = placement_->Pointer();
+    if (pointer == pressPointer_) return;
     moved_ = true;
     if (!movingByHand_ && pressButton_ == Qt::LeftButton) {
         // From the press on: the window manager's loop catches up with the travel so far.
         movePending_ = false;
-        if (x11::StartWindowManagerMove(windowHandle(), placement_->RootPixel(pressGlobal_))) return;
+        if (x11::StartWindowManagerMove(windowHandle(), pressPointer_)) return;
         movePending_ = true;
     }
     if (!movingByHand_) grabMouse();
     movingByHand_ = true;
-    DragByHand(event->globalPosition());
+    DragByHand(pointer);
 }
 
-void FigureWidget::DragByHand(QPointF global) {
-    const QPoint travel = placement_->Travel(pressGlobal_, global);
+void FigureWidget::DragByHand(QPoint pointer) {
+    const QPoint travel = pointer - pressPointer_;
     if (form_) form_->FormDragged(pressWindow_.x() + travel.x(), pressWindow_.y() + travel.y());
 }
 
 void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != pressButton_) return;
     if (movingByHand_) {
-        DragByHand(event->globalPosition());
+        DragByHand(placement_->Pointer());
         releaseMouse();
     }
     const bool click = !moved_;

@@ -45,7 +45,7 @@ protected:
 
 private:
     void ApplyShape();
-    void DragByHand(QPointF global);
+    void DragByHand(QPoint pointer);
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
@@ -67,6 +67,5 @@ private:
     bool movingByHand_ = false;
     bool moved_ = false;
     Qt::MouseButton pressButton_ = Qt::NoButton;
-    QPointF pressGlobal_;
-    QPoint pressWindow_;  // the form's position at the press
+    QPoint pressPointer_, pressWindow_;  // the pointer and the form's position at the press
 };

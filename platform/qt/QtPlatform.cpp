@@ -42,10 +42,10 @@ void QtPlatform::Attach(TFrm1& form) {
     OnCloseSignals([this] { Close(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_, [this](QSessionManager&) { Close(); });
     window_.winId();
-    placement_.WindowCreated();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     SetOpacity(opacity_);
     window_.show();
+    placement_.WindowShown();
     compositorWatch_.start();
 }
 

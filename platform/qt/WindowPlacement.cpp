@@ -1,6 +1,7 @@
 #include "platform/qt/WindowPlacement.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
@@ -48,6 +49,7 @@ Platform::ScreenSize WindowPlacement::PrimaryScreen() const {
 // The window stays where it is on the root window; counted from the new origin it may
 // now lie elsewhere, and the form decides from there.
 void WindowPlacement::FollowPrimaryScreen() {
+    qWarning("follow screen");
     ReadPrimaryScreen();
     if (placed_ && handlers_.moved) handlers_.moved(placed_->x() - origin_.x(), placed_->y() - origin_.y());
     if (handlers_.screenChanged) handlers_.screenChanged();
@@ -55,7 +57,7 @@ void WindowPlacement::FollowPrimaryScreen() {
 
 void WindowPlacement::SetBounds(int left, int top, int width, int height) {
     const QRect root(origin_ + QPoint(left, top), QSize(width, height));
-    if (onX11_ && window_.internalWinId()) {
+    if (exact_) {
         x11::Configure(window_.windowHandle(), root);
         return;
     }
@@ -63,9 +65,12 @@ void WindowPlacement::SetBounds(int left, int top, int width, int height) {
     window_.setGeometry(Scaled(root));
 }
 
-// Qt made the window from its scaled geometry, which can be a pixel off at a fractional ratio.
-void WindowPlacement::WindowCreated() {
-    if (onX11_ && requested_.isValid()) x11::Configure(window_.windowHandle(), requested_);
+// Qt made and mapped the window from its scaled geometry and size hints, which can be a
+// pixel off at a fractional ratio.
+void WindowPlacement::WindowShown() {
+    if (!onX11_ || exact_) return;
+    exact_ = true;
+    x11::Configure(window_.windowHandle(), requested_);
 }
 
 QRect WindowPlacement::Scaled(QRect root) const {
@@ -73,15 +78,16 @@ QRect WindowPlacement::Scaled(QRect root) const {
     return {Rounded(topLeft), QSize(figure::RoundToEven(root.width() / ratio_), figure::RoundToEven(root.height() / ratio_))};
 }
 
-QPoint WindowPlacement::Travel(QPointF from, QPointF to) const { return Rounded((to - from) * ratio_); }
-
-QPoint WindowPlacement::RootPixel(QPointF global) const {
-    const QScreen* screen = QGuiApplication::screenAt(global.toPoint());
+QPoint WindowPlacement::Pointer() const {
+    if (const auto root = x11::PointerPosition()) return *root;
+    const QPoint global = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(global);
     const QPointF corner = screen ? QPointF(screen->geometry().topLeft()) : QPointF(origin_);
-    return Rounded(corner + (global - corner) * ratio_);
+    return Rounded(corner + (QPointF(global) - corner) * ratio_);
 }
 
 void WindowPlacement::Arrived(QPoint root) {
+    qWarning("arrived %d %d", root.x(), root.y());
     placed_ = root;
     if (handlers_.moved) handlers_.moved(root.x() - origin_.x(), root.y() - origin_.y());
 }
@@ -105,6 +111,6 @@ bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* messa
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::Move)
-        Arrived(RootPixel(static_cast<QMoveEvent*>(event)->pos()));
+        Arrived(Rounded(QPointF(origin_) + QPointF(static_cast<QMoveEvent*>(event)->pos() - origin_) * ratio_));
     return false;
 }

@@ -33,11 +33,11 @@ public:
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
     Platform::ScreenSize PrimaryScreen() const;
     void SetBounds(int left, int top, int width, int height);
-    void WindowCreated();  // the native window exists: it gets the bounds asked for so far, exactly
+    void WindowShown();  // the native window is mapped: it gets the bounds asked for so far, exactly
 
-    // Qt's global pointer positions are in its scaled pixels: these give screen pixels.
-    QPoint Travel(QPointF from, QPointF to) const;
-    QPoint RootPixel(QPointF global) const;
+    // Where the pointer is on the root window, in screen pixels (Qt's own positions are
+    // rounded to its scaled pixels).
+    QPoint Pointer() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -58,6 +58,7 @@ private:
     QPoint origin_;  // the primary monitor's top-left corner on the root window
     QSize screenSize_;
     double ratio_ = 1.0;
-    QRect requested_;              // on the root window, until the native window exists
+    QRect requested_;               // on the root window, until the native window takes requests
+    bool exact_ = false;            // requests go straight to the window system
     std::optional<QPoint> placed_;  // where the window system last put the window (root)
 };

@@ -126,6 +126,12 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos) {
 void Configure(QWindow* window, QRect root) {
     xcb_connection_t* c = Connection();
     if (!c || !window) return;
+    constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kGravity = 512, kStaticGravity = 10;
+    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, std::uint32_t(root.x()), std::uint32_t(root.y()),
+                               std::uint32_t(root.width()), std::uint32_t(root.height())};
+    hints[17] = kStaticGravity;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     const std::uint32_t values[] = {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(root.width()),
                                     std::uint32_t(root.height())};
     xcb_configure_window(c, xcb_window_t(window->winId()),
@@ -142,6 +148,18 @@ std::optional<QPoint> RootPosition(QWindow* window) {
         c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), screen->root, 0, 0), nullptr);
     if (!reply) return std::nullopt;
     const QPoint position(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return position;
+}
+
+std::optional<QPoint> PointerPosition() {
+    xcb_connection_t* c = Connection();
+    if (!c) return std::nullopt;
+    int number = 0;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, DefaultScreen(c, &number)->root), nullptr);
+    if (!reply) return std::nullopt;
+    const QPoint position(reply->root_x, reply->root_y);
     std::free(reply);
     return position;
 }

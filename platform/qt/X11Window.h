@@ -24,9 +24,13 @@ void SetOpacity(QWindow* window, unsigned char alpha);
 // moving after the release.)
 bool StartWindowManagerMove(QWindow* window, QPoint rootPos);
 // Asks for the window at `root` (root window pixels): the window manager, if any, decides.
+// The size hints go with it, without the resize steps Qt asks for at a fractional scale
+// (they would round the size to an even number of pixels).
 void Configure(QWindow* window, QRect root);
 // Where the window's top-left corner is on the root window, asked of the X server.
 std::optional<QPoint> RootPosition(QWindow* window);
+// Where the pointer is on the root window.
+std::optional<QPoint> PointerPosition();
 // Whether the window is mapped and visible on the screen, as the X server has it.
 bool Viewable(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
