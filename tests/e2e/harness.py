@@ -37,6 +37,19 @@ TIMEOUT = 5.0
 
 Geometry = collections.namedtuple("Geometry", "x y width height")
 
+# Window managers a Desktop can run: the command, whether it owns WM_S0, and a root window
+# property it sets once it is ready (None: naming itself is enough). Those that need a session bus
+# get one of their own.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], True, "_OB_THEME"),
+    "mutter": (["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"], True, None),
+    "xfwm4": (["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"], True, None),
+    "icewm": (["icewm"], True, None),
+    "i3": (["i3", "-c", "$HOME/i3.conf"], True, None),
+    "fluxbox": (["fluxbox"], False, None),
+    "kwin_x11": (["dbus-run-session", "--", "kwin_x11", "--replace"], True, None),
+}
+
 
 class HarnessError(AssertionError):
     pass
@@ -125,17 +138,22 @@ class Desktop:
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))
         self._start_server()
         if self.wm:
+            self.wm = "openbox" if self.wm is True else self.wm
+            argv, owns_wm_s0, ready = WINDOW_MANAGERS[self.wm]
             home = self.tmp / "wm-home"  # the stock configuration, whatever the user's may be
-            self.spawn("openbox", ["openbox", "--sm-disable"],
-                       env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                                           XDG_CACHE_HOME=str(home / ".cache")))
-            wait_for(lambda: self._alive("openbox") and x11.selection_owner(self.display, "WM_S0"),
-                     START_TIMEOUT, "openbox to own WM_S0")
+            (home / ".config").mkdir(parents=True)
+            (home / "i3.conf").write_text("floating_modifier Mod1\n")
+            argv = [a.replace("$HOME", str(home)) for a in argv]
+            self.spawn(self.wm, argv, env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                                                          XDG_CACHE_HOME=str(home / ".cache")))
+            wait_for(lambda: self._alive(self.wm) and (x11.selection_owner(self.display, "WM_S0") or not owns_wm_s0),
+                     START_TIMEOUT, f"{self.wm} to own WM_S0")
             wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
-                     "openbox to set _NET_SUPPORTING_WM_CHECK")
-            # Both of those come before openbox has finished starting, and a window mapped then
-            # can stay unmapped for good; it names its theme on the root window once it is ready.
-            wait_for(lambda: self.root_property("_OB_THEME"), START_TIMEOUT, "openbox to set _OB_THEME")
+                     f"{self.wm} to set _NET_SUPPORTING_WM_CHECK")
+            # Both of those can come before it has finished starting, and a window mapped then can
+            # stay unmapped for good; openbox names its theme on the root window once it is ready.
+            if ready:
+                wait_for(lambda: self.root_property(ready), START_TIMEOUT, f"{self.wm} to set {ready}")
         if self.compositor:
             self.spawn("xcompmgr", ["xcompmgr"])
             wait_for(lambda: self._alive("xcompmgr") and x11.selection_owner(self.display, "_NET_WM_CM_S0"),
