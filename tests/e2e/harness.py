@@ -112,10 +112,12 @@ def _terminate(proc, timeout=3.0):
 class Desktop:
     """A private X display with an optional window manager and compositor."""
 
-    def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb"):
+    def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb", display=None):
         """server: "Xvfb" (one fixed monitor), or "Xorg-dummy": Xorg with its dummy video driver,
-        whose monitors xrandr can switch on and off, move and make primary (needs root here)."""
+        whose monitors xrandr can switch on and off, move and make primary (needs root here), or
+        None to use the running display named by `display` (a Wayland compositor's Xwayland)."""
         self.wm, self.compositor, self.screen, self.server = wm, compositor, screen, server
+        self.given_display = display
         self.display = None
         self.tmp = None
         self._procs = []     # (name, Popen), ended in reverse order
@@ -136,7 +138,10 @@ class Desktop:
 
     def _start(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))
-        self._start_server()
+        if self.server:
+            self._start_server()
+        else:
+            self.display = self.given_display
         if self.wm:
             self.wm = "openbox" if self.wm is True else self.wm
             argv, owns_wm_s0, ready = WINDOW_MANAGERS[self.wm]
