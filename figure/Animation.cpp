@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "figure/Rounding.h"
+
 namespace figure {
 namespace {
 
@@ -31,10 +33,10 @@ void CopyIntoCorner(const Bitmap& picture, Bitmap& buffer) {
 
 }  // namespace
 
-void Animation::BuildMask() {
+void Animation::BuildMask(double pixelRatio) {
     mask_ = Mask(sheet_);
-    bufferWidth_ = 2 * size_.FrameWidth;
-    bufferHeight_ = 2 * size_.FrameHeight;
+    bufferWidth_ = RoundToEven(2 * size_.FrameWidth * pixelRatio);
+    bufferHeight_ = RoundToEven(2 * size_.FrameHeight * pixelRatio);
 }
 
 const Bitmap& Animation::Buf1() const {

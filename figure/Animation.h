@@ -11,8 +11,9 @@ public:
 
     // Cell size from the sheet; the first step of start-up.
     FrameSize DeriveFrameSize() { return size_ = CellSize(sheet_.width, sheet_.height); }
-    // Builds the mask and gives the back buffer the size of the largest window (2 x cell).
-    void BuildMask();
+    // Builds the mask and gives the back buffer the size of the largest window (2 x cell, in
+    // screen pixels: times the screen's pixel ratio, rounded).
+    void BuildMask(double pixelRatio = 1.0);
 
     // Composes the cursor's cell (mirrored or not) at the window size into the back
     // buffer's top-left corner, leaving the rest of the buffer as it was, then advances.

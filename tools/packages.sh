@@ -6,7 +6,7 @@ BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
-  libclang-rt-dev"
+  libclang-rt-dev xserver-xorg-core xserver-xorg-video-dummy"
 
 # run_step TEXT COMMAND...: runs COMMAND as one line of progress; its output is shown only if
 # it fails.

@@ -36,7 +36,7 @@ void TFrm1::SaveSettings() {
     ini.Write("WindStyle", "OnTop", formStyle_ == TFormStyle::fsStayOnTop ? "1" : "0");
     ini.Write("Transparent", "Value", FormatInteger(alphaBlendValue_));
     ini.Write("Reflect", "Value", marks_.Checked(N6) ? "-1" : "0");
-    ini.Write("Scale", "Value", settings::FormatFloat(double(width_) / FrameWidth(), platform_.DecimalSeparator()));
+    ini.Write("Scale", "Value", settings::FormatFloat(double(FigurePixels(width_)) / FrameWidth(), platform_.DecimalSeparator()));
     if (marks_.Checked(N8)) {
         platform_.WriteAutostartEntry(executable);
         ini.Write("AutoRun", "Value", "1");

@@ -14,7 +14,8 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // The figure window.
+    // The figure window. Positions and sizes are in the screen's own pixels, positions from
+    // the top-left corner of the primary monitor.
     virtual void SetBounds(int left, int top, int width, int height) = 0;
     virtual void SetStayOnTop(bool stayOnTop) = 0;  // z-order only: no move, no activation
     virtual void SetOpacity(std::uint8_t alphaBlendValue) = 0;
@@ -32,7 +33,8 @@ public:
 
     // The desktop around it.
     struct ScreenSize {
-        int width, height;
+        int width, height;         // of the primary monitor, in its pixels
+        double pixelRatio = 1.0;   // screen pixels per pixel of the figure at 100 % (HiDPI: 1.5, 2)
     };
     virtual ScreenSize PrimaryScreen() const = 0;
     virtual std::string ExecutablePath() const = 0;

@@ -37,16 +37,19 @@ int ReachablePosition(int value) {
 // made whatever the file holds: a bad value never leaves the figure uncut or undrawn.
 void TFrm1::FormCreate() {
     animation_.DeriveFrameSize();
+    screen_ = platform_.PrimaryScreen();
     try {
         RestoreSettings();
     } catch (...) {
         // The first unusable value ends the restore: what was set so far stays.
     }
-    animation_.BuildMask();
+    animation_.BuildMask(screen_.pixelRatio);
 }
 
+// Positions are screen pixels, in the file as in the form, whatever the screen's pixel
+// ratio: a file restores to the same place on the same screen. The scale is the figure's.
 void TFrm1::RestoreSettings() {
-    const auto screen = platform_.PrimaryScreen();
+    const auto& screen = screen_;
     const settings::ProfileFile ini(settings::SettingsPath(platform_.ExecutablePath()));
 
     const int defaultLeft = figure::RoundToEven(screen.width / 2.0) - figure::RoundToEven(width_ / 2.0);
@@ -68,8 +71,9 @@ void TFrm1::RestoreSettings() {
     int h = RoundedSize(FrameHeight() * scale);
     int alpha = ParseInteger(ini.Read("Transparent", "Value", "255"));
 
-    if (w < 16 || w > screen.width) w = FrameWidth(), h = FrameHeight();
-    if (h < 16 || h > screen.height) w = FrameWidth(), h = FrameHeight();
+    // Too small is judged on the figure's own pixels, too large on the screen's.
+    if (w < 16 || ScreenPixels(w) > screen.width) w = FrameWidth(), h = FrameHeight();
+    if (h < 16 || ScreenPixels(h) > screen.height) w = FrameWidth(), h = FrameHeight();
 
     const double m = double(w) / FrameWidth();
     if (m <= 0.38)
@@ -81,8 +85,8 @@ void TFrm1::RestoreSettings() {
     else if (m >= 1.38)
         marks_.SetChecked(N72, true);
 
-    SetBounds(left_, top_, w, height_);
-    SetBounds(left_, top_, w, h);
+    SetBounds(left_, top_, ScreenPixels(w), height_);
+    SetBounds(left_, top_, ScreenPixels(w), ScreenPixels(h));
 
     if (alpha < 5 || alpha > 255) alpha = 255;
     SetAlphaBlendValue(std::uint8_t(alpha));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "figure/Rounding.h"
+
 TFrm1::TFrm1(Platform& platform, figure::Sheet sheet) : platform_(platform), animation_(std::move(sheet)) {
     platform_.SetBounds(left_, top_, width_, height_);
     platform_.SetStayOnTop(formStyle_ == TFormStyle::fsStayOnTop);
@@ -38,10 +40,19 @@ void TFrm1::FormMoved(int left, int top) {
     top_ = top;
 }
 
+void TFrm1::FormDragged(int left, int top) { SetBounds(left, top, width_, height_); }
+
+void TFrm1::PrimaryScreenChanged() {
+    const double ratio = screen_.pixelRatio;
+    screen_ = platform_.PrimaryScreen();
+    screen_.pixelRatio = ratio;  // the window and its frames keep their size
+    KeepOnScreen();
+}
+
 // Pulls the window back flush against an edge once its centre has reached or left the
 // primary screen. Half sizes are exact fractions.
 void TFrm1::KeepOnScreen() {
-    const auto screen = platform_.PrimaryScreen();
+    const auto& screen = screen_;
     const double halfW = width_ / 2.0, halfH = height_ / 2.0;
     int top = top_, left = left_;
     if (top + halfH <= 0) top = 0;
@@ -52,6 +63,11 @@ void TFrm1::KeepOnScreen() {
 }
 
 void TFrm1::TrimWorkingSet() { platform_.TrimWorkingSet(); }
+
+// On a HiDPI screen each pixel of the figure covers pixelRatio screen pixels in each
+// direction; fractional ratios round like every other size.
+int TFrm1::ScreenPixels(int figurePixels) const { return figure::RoundToEven(figurePixels * screen_.pixelRatio); }
+int TFrm1::FigurePixels(int screenPixels) const { return figure::RoundToEven(screenPixels / screen_.pixelRatio); }
 
 void TFrm1::SetBounds(int left, int top, int width, int height) {
     left_ = left;

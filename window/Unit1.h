@@ -25,7 +25,14 @@ public:
     void Tmr1Timer();
     void Scr1MouseDown();
     void Scr1DblClick();
-    void FormMoved(int left, int top);  // the window system moved the window (a drag)
+    // The window system reports where the window now is (its own moves and the program's,
+    // once carried out): that is the form's position from then on.
+    void FormMoved(int left, int top);
+    // A drag the program carries out itself (not the system's move loop): the pointer has
+    // taken the window to (left, top).
+    void FormDragged(int left, int top);
+    // The primary monitor changed (another one, or its size): read it again, pull back onto it.
+    void PrimaryScreenChanged();
     void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
 
     // Menu commands.
@@ -67,6 +74,8 @@ private:
     void TrimWorkingSet();
 
     void SetBounds(int left, int top, int width, int height);
+    int ScreenPixels(int figurePixels) const;  // a size of the figure on this screen
+    int FigurePixels(int screenPixels) const;  // and back
     void SetFormStyle(TFormStyle style);
     void SetAlphaBlendValue(std::uint8_t value);
     void SetOpacity(MenuItemId item);
@@ -75,6 +84,7 @@ private:
 
     Platform& platform_;
     figure::Animation animation_;
+    Platform::ScreenSize screen_{};  // the primary monitor as last read; the pixel ratio stays the first one
     MenuMarks marks_;
     int left_ = 0, top_ = 0, width_ = kDesignedClientWidth, height_ = kDesignedClientHeight;
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;

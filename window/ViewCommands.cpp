@@ -58,8 +58,8 @@ void TFrm1::SetOpacity(MenuItemId item) {
 void TFrm1::SetScale(MenuItemId item) {
     const auto step = std::ranges::find(kScaleSteps, item, &ScaleStep::item);
     HideScr1();
-    const int newW = figure::RoundToEven(FrameWidth() * step->factor);
-    const int newH = figure::RoundToEven(FrameHeight() * step->factor);
+    const int newW = ScreenPixels(figure::RoundToEven(FrameWidth() * step->factor));
+    const int newH = ScreenPixels(figure::RoundToEven(FrameHeight() * step->factor));
     SetBounds(left_ + (width_ - newW) / 2, top_ + (height_ - newH) / 2, newW, newH);
     marks_.SetChecked(item, true);
     KeepOnScreen();

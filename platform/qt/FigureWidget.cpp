@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "platform/qt/ContextMenu.h"
+#include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11Window.h"
 #include "window/Unit1.h"
 
@@ -25,11 +26,6 @@ void FigureWidget::ShowFrame(const figure::Bitmap& pixels, int width, int height
                              figure::FrameKey key) {
     opaque_.assign(opaque.begin(), opaque.end());
     ApplyShape();
-    // The window manager settles the window within moments of mapping it: check then.
-    if (ticksToVerifyPosition_ > 0 && isVisible()) {
-        --ticksToVerifyPosition_;
-        SyncPosition();
-    }
     if (onX11_) {
         if (!presenter_.Attached() && windowHandle()) presenter_.Attach(windowHandle());
         presenter_.Show(key, pixels, width, height);
@@ -104,36 +100,43 @@ void FigureWidget::paintEvent(QPaintEvent*) {
 }
 
 void FigureWidget::mousePressEvent(QMouseEvent* event) {
-    pressGlobal_ = event->globalPosition().toPoint();
-    pressWindowPos_ = pos();
-    ticksToVerifyPosition_ = 0;  // from here on the position moves by the user's hand
-    formFollowsMoves_ = true;
+    pressButton_ = event->button();
+    if (placement_) pressPointer_ = placement_->Pointer();
+    if (form_) pressWindow_ = {form_->Left(), form_->Top()};
     moved_ = movingByHand_ = false;
     if (form_) form_->Scr1MouseDown();
 }
 
 void FigureWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!movePending_ || event->buttons() == Qt::NoButton) return;
-    const QPoint travel = event->globalPosition().toPoint() - pressGlobal_;
-    if (travel.isNull()) return;
+    if (!movePending_ || event->buttons() == Qt::NoButton || !placement_) return;
+    const QPoint pointer = placement_->Pointer();
+    if (pointer == pressPointer_) return;
     moved_ = true;
-    if (movingByHand_) {
-        move(pressWindowPos_ + travel);
-        return;
+    if (!movingByHand_ && pressButton_ == Qt::LeftButton) {
+        // From the press on: the window manager's loop catches up with the travel so far.
+        movePending_ = false;
+        if (x11::StartWindowManagerMove(windowHandle(), pressPointer_)) return;
+        movePending_ = true;
     }
-    // Catch up with the travel so far, then hand the rest to the window manager's move
-    // loop, which follows the pointer from here until this button is released.
-    move(pressWindowPos_ + travel);
-    movePending_ = false;
-    const int button = event->buttons() & Qt::LeftButton ? 1 : event->buttons() & Qt::MiddleButton ? 2 : 3;
-    if (x11::StartWindowManagerMove(windowHandle(), event->globalPosition().toPoint(), button)) return;
-    movePending_ = movingByHand_ = true;  // no window manager: follow the pointer here
+    if (!movingByHand_) grabMouse();
+    movingByHand_ = true;
+    DragByHand(pointer);
+}
+
+void FigureWidget::DragByHand(QPoint pointer) {
+    const QPoint travel = pointer - pressPointer_;
+    if (form_) form_->FormDragged(pressWindow_.x() + travel.x(), pressWindow_.y() + travel.y());
 }
 
 void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (movingByHand_) move(pressWindowPos_ + (event->globalPosition().toPoint() - pressGlobal_));
+    if (event->button() != pressButton_) return;
+    if (movingByHand_) {
+        DragByHand(placement_->Pointer());
+        releaseMouse();
+    }
     const bool click = !moved_;
     movePending_ = movingByHand_ = moved_ = false;
+    pressButton_ = Qt::NoButton;
     if (click && event->button() == Qt::RightButton) OpenContextMenu(event->globalPosition().toPoint());
 }
 
@@ -145,21 +148,6 @@ void FigureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void FigureWidget::OpenContextMenu(QPoint globalPos) {
     if (!form_) return;
     if (const auto chosen = ExecContextMenu(form_->Marks(), globalPos, this)) form_->MenuClick(*chosen);
-}
-
-// Until the user first presses a button on it, the window is only where the form put it;
-// what Qt reports while the window manager takes the window in is not trusted.
-void FigureWidget::moveEvent(QMoveEvent*) {
-    if (form_ && formFollowsMoves_) form_->FormMoved(x() - screenOrigin_.x(), y() - screenOrigin_.y());
-}
-
-// A window manager that reparents the window as it maps it can leave Qt believing it is
-// at the corner of the new frame. Shortly after mapping, before the user moves it, the
-// X server's answer is told to Qt (and so to the form). Never later: a move of our own
-// may still be on its way through the window manager then.
-void FigureWidget::SyncPosition() {
-    const auto position = x11::RootPosition(windowHandle());
-    if (position && *position != pos()) move(*position);
 }
 
 void FigureWidget::showEvent(QShowEvent*) {
@@ -177,9 +165,16 @@ void FigureWidget::showEvent(QShowEvent*) {
     if (form_) form_->FormActivate();  // also when the window manager gives no focus on map
 }
 
+// The focus that comes back when the window manager's move loop (or a menu) lets go of the
+// keyboard is no activation: the user has not been elsewhere.
 void FigureWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && form_) form_->FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && form_ && !focusBackAfterGrab_) form_->FormActivate();
     QWidget::changeEvent(event);
+}
+
+bool FigureWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr*) {
+    if (const auto afterGrab = x11::FocusBackAfterGrab(eventType, message)) focusBackAfterGrab_ = *afterGrab;
+    return false;
 }
 
 void FigureWidget::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include "platform/qt/X11FramePresenter.h"
 
 class TFrm1;
+class WindowPlacement;
 
 // The figure's window: borderless, kept above other windows, see-through and
 // click-through wherever the frame is white. Without a compositor the X bounding shape
@@ -22,13 +23,13 @@ public:
     FigureWidget();
 
     void SetForm(TFrm1* form) { form_ = form; }
+    void SetPlacement(const WindowPlacement* placement) { placement_ = placement; }
     void ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                    figure::FrameKey key);
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
     void StartMove() { movePending_ = true; }
     void FollowCompositor();  // picks the shaping for whether a compositor runs now
-    void SetScreenOrigin(QPoint origin) { screenOrigin_ = origin; }
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -37,17 +38,18 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
-    void moveEvent(QMoveEvent*) override;
     void showEvent(QShowEvent*) override;
     void changeEvent(QEvent*) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void closeEvent(QCloseEvent*) override;
 
 private:
     void ApplyShape();
-    void SyncPosition();
+    void DragByHand(QPoint pointer);
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
+    const WindowPlacement* placement_ = nullptr;
     const bool onX11_;                      // frames go straight to the X window, not through Qt's painting
     X11FramePresenter presenter_;
     QImage frame_;                          // off X11: the visible frame, white made transparent
@@ -56,13 +58,14 @@ private:
     bool compositing_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
-    int ticksToVerifyPosition_ = 8;  // the first half second on screen
-    bool formFollowsMoves_ = false;   // set by the first press: moves are the user's from then on
-    QPoint screenOrigin_;                   // primary monitor's top-left in global coordinates
+    bool focusBackAfterGrab_ = false;  // the coming activation is no new visit of the user's
 
-    // Dragging: a press arms it, the first movement starts it, the release ends it.
+    // Dragging: a press arms it, the first movement starts it, the release ends it. The left
+    // button hands it to the window manager's move loop; the others (and the left one with
+    // no window manager) are moved here, with the pointer grabbed until the release.
     bool movePending_ = false;
     bool movingByHand_ = false;
     bool moved_ = false;
-    QPoint pressGlobal_, pressWindowPos_;
+    Qt::MouseButton pressButton_ = Qt::NoButton;
+    QPoint pressPointer_, pressWindow_;  // the pointer and the form's position at the press
 };

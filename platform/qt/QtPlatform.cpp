@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 
 #include "platform/qt/CloseSignals.h"
@@ -21,7 +20,7 @@
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
-    window_.SetScreenOrigin(ScreenOrigin());
+    window_.SetPlacement(&placement_);
     tmr1_.setTimerType(Qt::PreciseTimer);
     // Whether a compositor runs decides how white is cut away; follow it when it starts or stops.
     compositorWatch_.setInterval(1000);
@@ -31,6 +30,12 @@ QtPlatform::QtPlatform() {
 void QtPlatform::Attach(TFrm1& form) {
     form_ = &form;
     window_.SetForm(&form);
+    placement_.SetHandlers({[this](int left, int top) {
+                                if (form_) form_->FormMoved(left, top);
+                            },
+                            [this] {
+                                if (form_) form_->PrimaryScreenChanged();
+                            }});
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
         if (form_) form_->Tmr1Timer();
     });
@@ -39,17 +44,17 @@ void QtPlatform::Attach(TFrm1& form) {
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     SetOpacity(opacity_);
     window_.show();
+    placement_.WindowShown();
     compositorWatch_.start();
 }
 
-void QtPlatform::SetBounds(int left, int top, int width, int height) {
-    window_.setGeometry(QRect(ScreenOrigin() + QPoint(left, top), QSize(width, height)));
-}
+void QtPlatform::SetBounds(int left, int top, int width, int height) { placement_.SetBounds(left, top, width, height); }
 
 void QtPlatform::Detach() {
     tmr1_.stop();
     compositorWatch_.stop();
     window_.SetForm(nullptr);
+    placement_.SetHandlers({});
     form_ = nullptr;
 }
 
@@ -81,16 +86,7 @@ void QtPlatform::StartTimer(int intervalMs) { tmr1_.start(intervalMs); }
 
 void QtPlatform::Close() { window_.close(); }
 
-QPoint QtPlatform::ScreenOrigin() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().topLeft() : QPoint();
-}
-
-Platform::ScreenSize QtPlatform::PrimaryScreen() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
-    return {size.width(), size.height()};
-}
+Platform::ScreenSize QtPlatform::PrimaryScreen() const { return placement_.PrimaryScreen(); }
 
 std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
 

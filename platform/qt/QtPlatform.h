@@ -3,6 +3,7 @@
 
 #include "platform/qt/ClickSound.h"
 #include "platform/qt/FigureWidget.h"
+#include "platform/qt/WindowPlacement.h"
 #include "window/Platform.h"
 
 class TFrm1;
@@ -42,9 +43,8 @@ public:
     void RemoveAutostartEntry(const std::string& executablePath) override;
 
 private:
-    QPoint ScreenOrigin() const;
-
     FigureWidget window_;
+    WindowPlacement placement_{window_};
     QTimer tmr1_;
     QTimer compositorWatch_;
     ClickSound click_;

@@ -88,7 +88,7 @@ void SetOpacity(QWindow* window, unsigned char alpha) {
     xcb_flush(c);
 }
 
-bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button) {
+bool StartWindowManagerMove(QWindow* window, QPoint rootPos) {
     xcb_connection_t* c = Connection();
     if (!c || !window) return false;
     int number = 0;
@@ -115,12 +115,28 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button) {
     event.data.data32[0] = std::uint32_t(rootPos.x());
     event.data.data32[1] = std::uint32_t(rootPos.y());
     event.data.data32[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-    event.data.data32[3] = std::uint32_t(button);
+    event.data.data32[3] = 1;  // the left button
     event.data.data32[4] = 1;  // from a normal application
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
     return true;
+}
+
+void Configure(QWindow* window, QRect root) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kGravity = 512, kStaticGravity = 10;
+    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, std::uint32_t(root.x()), std::uint32_t(root.y()),
+                               std::uint32_t(root.width()), std::uint32_t(root.height())};
+    hints[17] = kStaticGravity;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    const std::uint32_t values[] = {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(root.width()),
+                                    std::uint32_t(root.height())};
+    xcb_configure_window(c, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
 }
 
 std::optional<QPoint> RootPosition(QWindow* window) {
@@ -132,6 +148,18 @@ std::optional<QPoint> RootPosition(QWindow* window) {
         c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), screen->root, 0, 0), nullptr);
     if (!reply) return std::nullopt;
     const QPoint position(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return position;
+}
+
+std::optional<QPoint> PointerPosition() {
+    xcb_connection_t* c = Connection();
+    if (!c) return std::nullopt;
+    int number = 0;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, DefaultScreen(c, &number)->root), nullptr);
+    if (!reply) return std::nullopt;
+    const QPoint position(reply->root_x, reply->root_y);
     std::free(reply);
     return position;
 }
@@ -164,6 +192,13 @@ bool CompositorRunning() {
     const bool owned = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
+}
+
+std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message) {
+    if (eventType != "xcb_generic_event_t") return std::nullopt;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return std::nullopt;
+    return reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode == XCB_NOTIFY_MODE_UNGRAB;
 }
 
 void SetShape(QWindow* window, ShapeKind kind, std::span<const figure::Span> spans) {

@@ -2,7 +2,9 @@
 #include <optional>
 #include <span>
 
+#include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QWindow>
 
 #include "figure/Composer.h"
@@ -16,19 +18,29 @@ bool Available();
 void SkipTaskbarAndPager(QWindow* window, bool mapped);
 // Writes _NET_WM_WINDOW_OPACITY = alpha x 0x01010101, also for 255 (Qt drops it at 1.0).
 void SetOpacity(QWindow* window, unsigned char alpha);
-// Hands a drag to the window manager's own move loop, which follows the pointer from
-// `rootPos` until `button` (1 left, 2 middle, 3 right) is released. False when no window
-// manager offers one, or off X11.
-bool StartWindowManagerMove(QWindow* window, QPoint rootPos, int button);
-// Where the window's top-left corner really is on the root window, asked of the X server:
-// Qt's own idea can lag behind a window manager that reparents the window.
+// Hands a left-button drag to the window manager's own move loop, which follows the
+// pointer from `rootPos` until the button is released. False when no window manager offers
+// one, or off X11. (Other buttons are not handed over: some window managers then keep
+// moving after the release.)
+bool StartWindowManagerMove(QWindow* window, QPoint rootPos);
+// Asks for the window at `root` (root window pixels): the window manager, if any, decides.
+// The size hints go with it, without the resize steps Qt asks for at a fractional scale
+// (they would round the size to an even number of pixels).
+void Configure(QWindow* window, QRect root);
+// Where the window's top-left corner is on the root window, asked of the X server.
 std::optional<QPoint> RootPosition(QWindow* window);
+// Where the pointer is on the root window.
+std::optional<QPoint> PointerPosition();
 // Whether the window is mapped and visible on the screen, as the X server has it.
 bool Viewable(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
 void MapAgain(QWindow* window);
 // Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
 bool CompositorRunning();
+
+// For an X FocusIn event (else nullopt): whether it only gives the focus back after a grab
+// ended (a window manager's move loop, a menu), rather than the user coming to the window.
+std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message);
 
 enum class ShapeKind { Bounding, Input };
 // Sets the window's shape of that kind to the given runs of pixels (an empty list: nothing).

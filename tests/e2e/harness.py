@@ -37,6 +37,19 @@ TIMEOUT = 5.0
 
 Geometry = collections.namedtuple("Geometry", "x y width height")
 
+# Window managers a Desktop can run: the command, whether it owns WM_S0, and a root window
+# property it sets once it is ready (None: naming itself is enough). Those that need a session bus
+# get one of their own.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], True, "_OB_THEME"),
+    "mutter": (["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"], True, None),
+    "xfwm4": (["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"], True, None),
+    "icewm": (["icewm"], True, None),
+    "i3": (["i3", "-c", "$HOME/i3.conf"], True, None),
+    "fluxbox": (["fluxbox"], False, None),
+    "kwin_x11": (["dbus-run-session", "--", "kwin_x11", "--replace"], True, None),
+}
+
 
 class HarnessError(AssertionError):
     pass
@@ -99,8 +112,12 @@ def _terminate(proc, timeout=3.0):
 class Desktop:
     """A private X display with an optional window manager and compositor."""
 
-    def __init__(self, wm=True, compositor=False, screen=SCREEN):
-        self.wm, self.compositor, self.screen = wm, compositor, screen
+    def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb", display=None):
+        """server: "Xvfb" (one fixed monitor), or "Xorg-dummy": Xorg with its dummy video driver,
+        whose monitors xrandr can switch on and off, move and make primary (needs root here), or
+        None to use the running display named by `display` (a Wayland compositor's Xwayland)."""
+        self.wm, self.compositor, self.screen, self.server = wm, compositor, screen, server
+        self.given_display = display
         self.display = None
         self.tmp = None
         self._procs = []     # (name, Popen), ended in reverse order
@@ -121,42 +138,61 @@ class Desktop:
 
     def _start(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))
-        self._start_server()
+        if self.server:
+            self._start_server()
+        else:
+            self.display = self.given_display
         if self.wm:
+            self.wm = "openbox" if self.wm is True else self.wm
+            argv, owns_wm_s0, ready = WINDOW_MANAGERS[self.wm]
             home = self.tmp / "wm-home"  # the stock configuration, whatever the user's may be
-            self.spawn("openbox", ["openbox", "--sm-disable"],
-                       env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                                           XDG_CACHE_HOME=str(home / ".cache")))
-            wait_for(lambda: self._alive("openbox") and x11.selection_owner(self.display, "WM_S0"),
-                     START_TIMEOUT, "openbox to own WM_S0")
+            (home / ".config").mkdir(parents=True)
+            (home / "i3.conf").write_text("floating_modifier Mod1\n")
+            argv = [a.replace("$HOME", str(home)) for a in argv]
+            self.spawn(self.wm, argv, env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                                                          XDG_CACHE_HOME=str(home / ".cache")))
+            wait_for(lambda: self._alive(self.wm) and (x11.selection_owner(self.display, "WM_S0") or not owns_wm_s0),
+                     START_TIMEOUT, f"{self.wm} to own WM_S0")
             wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
-                     "openbox to set _NET_SUPPORTING_WM_CHECK")
-            # Both of those come before openbox has finished starting, and a window mapped then
-            # can stay unmapped for good; it names its theme on the root window once it is ready.
-            wait_for(lambda: self.root_property("_OB_THEME"), START_TIMEOUT, "openbox to set _OB_THEME")
+                     f"{self.wm} to set _NET_SUPPORTING_WM_CHECK")
+            # Both of those can come before it has finished starting, and a window mapped then can
+            # stay unmapped for good; openbox names its theme on the root window once it is ready.
+            if ready:
+                wait_for(lambda: self.root_property(ready), START_TIMEOUT, f"{self.wm} to set {ready}")
         if self.compositor:
             self.spawn("xcompmgr", ["xcompmgr"])
             wait_for(lambda: self._alive("xcompmgr") and x11.selection_owner(self.display, "_NET_WM_CM_S0"),
                      START_TIMEOUT, "xcompmgr to own _NET_WM_CM_S0")
 
+    def _server_argv(self, displayfd):
+        w, h = self.screen
+        if self.server == "Xvfb":
+            return ["Xvfb", "-displayfd", str(displayfd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp", "-noreset"]
+        config = self.tmp / "xorg.conf"
+        config.write_text('Section "Device"\n Identifier "dummy"\n Driver "dummy"\n VideoRam 256000\nEndSection\n'
+                          'Section "Monitor"\n Identifier "monitor"\n HorizSync 5-1000\n VertRefresh 5-200\nEndSection\n'
+                          'Section "Screen"\n Identifier "screen"\n Device "dummy"\n Monitor "monitor"\n'
+                          ' DefaultDepth 24\n SubSection "Display"\n  Depth 24\n  Virtual 4096 2160\n'
+                          f'  Modes "{w}x{h}"\n EndSubSection\nEndSection\n')
+        return ["Xorg", "-config", str(config), "-logfile", str(self.tmp / "Xorg.log"), "-displayfd", str(displayfd),
+                "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"]
+
     def _start_server(self):
         read_end, write_end = os.pipe()
-        w, h = self.screen
-        log = open(self.tmp / "Xvfb.log", "wb")
+        log = open(self.tmp / f"{self.server}.log", "wb")
         self._logs.append(log)
-        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{w}x{h}x24",
-                                 "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                preexec_fn=_detach)
+        proc = subprocess.Popen(self._server_argv(write_end), pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                stdout=log, stderr=log, preexec_fn=_detach)
         os.close(write_end)
-        self._procs.append(("Xvfb", proc))
+        self._procs.append((self.server, proc))
         number = b""
         deadline = time.monotonic() + START_TIMEOUT
         os.set_blocking(read_end, False)
         while not number.endswith(b"\n"):
             if proc.poll() is not None or time.monotonic() > deadline:
                 os.close(read_end)
-                raise HarnessError("Xvfb did not start: " + (self.tmp / "Xvfb.log").read_text(errors="replace"))
+                raise HarnessError(f"{self.server} did not start: "
+                                   + (self.tmp / f"{self.server}.log").read_text(errors="replace")[-2000:])
             try:
                 chunk = os.read(read_end, 16)
             except BlockingIOError:
@@ -200,6 +236,15 @@ class Desktop:
                                 stdout=stdout or log, stderr=log, preexec_fn=_detach)
         self._procs.append((name, proc))
         return proc
+
+    def signal_process(self, name, signum):
+        """Send a signal to a process this desktop started (SIGSTOP and SIGCONT: a window manager that
+        stops answering for a while)."""
+        for n, proc in self._procs:
+            if n == name and proc.poll() is None:
+                os.kill(proc.pid, signum)
+                return
+        raise HarnessError(f"no running {name}")
 
     def forget(self, proc):
         self._procs = [(n, p) for n, p in self._procs if p is not proc]
@@ -531,14 +576,16 @@ class Sheet:
         colour = self.rows[row * self.cell_height + y][col * self.cell_width + x]
         return None if colour == (0, 0, 0) else colour
 
-    def frames_matching(self, image, origin, background, mirrored=False):
+    def frames_matching(self, image, origin, background, mirrored=False, pixel_size=1):
         """The cells that a screen image shows exactly at origin, at 100 %: figure pixels in their own
-        colour, background pixels in the background colour."""
+        colour, background pixels in the background colour; each sheet pixel a square of pixel_size
+        screen pixels (2 on a screen of pixel ratio 2)."""
         ox, oy = origin
         matches = []
         for index in range(self.COLUMNS * self.ROWS):
-            if all(image.pixel(ox + x, oy + y) == (self.cell_pixel(index, x, y, mirrored) or background)
-                   for y in range(self.cell_height) for x in range(self.cell_width)
+            if all(image.pixel(ox + x, oy + y) == (self.cell_pixel(index, x // pixel_size, y // pixel_size, mirrored)
+                                                   or background)
+                   for y in range(self.cell_height * pixel_size) for x in range(self.cell_width * pixel_size)
                    if (ox + x, oy + y) in image):
                 matches.append(index)
         return matches

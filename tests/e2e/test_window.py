@@ -6,9 +6,10 @@ MARGIN (within 6 px of an edge) is background in every frame.
 """
 
 import signal
+import time
 import unittest
 
-from harness import SCREEN, DesktopTestCase, Sheet, inside, wait_for, x11
+from harness import PACE, SCREEN, DesktopTestCase, Sheet, inside, wait_for, x11
 
 WIDTH, HEIGHT = 158, 374
 MARGIN = [(x, y) for x, y in [(0, 0), (3, 100), (5, 373), (79, 2), (79, 371), (152, 187), (157, 0), (157, 373)]]
@@ -155,9 +156,13 @@ class Dragging(DesktopTestCase):
                 g = prog.wait_geometry(start + (WIDTH, HEIGHT))
                 self.drawn(prog, GRIP)
                 self.desk.drag(prog.to_screen(*GRIP), travel, button)
-                prog.wait_geometry((g.x + travel[0], g.y + travel[1], WIDTH, HEIGHT),
-                                   what=f"the window moved by {travel}")
+                moved = prog.wait_geometry((g.x + travel[0], g.y + travel[1], WIDTH, HEIGHT),
+                                           what=f"the window moved by {travel}")
                 self.assertEqual(self.desk.popups_of(prog.pid), [], "a drag opened a menu")
+                end = self.desk.pointer()
+                self.desk.move_pointer(end[0] + 60, end[1] + 40)
+                time.sleep(2 * PACE)
+                self.assertEqual(prog.geometry(), moved, "the window still follows the pointer after the release")
                 self.stop(prog)
 
     def test_right_click_opens_menu_and_escape_closes_it(self):

@@ -20,6 +20,7 @@ public:
     std::vector<std::string> opened;
     bool imageVisible = true;
     int presented = 0;
+    mutable int screenReads = 0;
 
     void SetBounds(int l, int t, int w, int h) override { Log("SetBounds(" + Join({l, t, w, h}) + ")"); }
     void SetStayOnTop(bool on) override { Log(on ? "SetStayOnTop(true)" : "SetStayOnTop(false)"); }
@@ -37,7 +38,10 @@ public:
     void StartSystemMove() override { Log("StartSystemMove"); }
     void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
     void Close() override { Log("Close"); }
-    ScreenSize PrimaryScreen() const override { return screen; }
+    ScreenSize PrimaryScreen() const override {
+        ++screenReads;
+        return screen;
+    }
     std::string ExecutablePath() const override { return executable; }
     char DecimalSeparator() const override { return decimalSeparator; }
     void OpenUrl(const std::string& url) override { Log("OpenUrl(" + url + ")"); }

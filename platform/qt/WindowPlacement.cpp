@@ -1,0 +1,116 @@
+#include "platform/qt/WindowPlacement.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QWidget>
+#include <xcb/xcb.h>
+
+#include "figure/Rounding.h"
+#include "platform/qt/X11Window.h"
+
+namespace {
+
+QPoint Rounded(QPointF p) { return {figure::RoundToEven(p.x()), figure::RoundToEven(p.y())}; }
+
+}  // namespace
+
+WindowPlacement::WindowPlacement(QWidget& window) : window_(window), onX11_(x11::Available()) {
+    ReadPrimaryScreen();
+    ratio_ = primary_ ? primary_->devicePixelRatio() : 1.0;
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { FollowPrimaryScreen(); });
+    if (onX11_)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    else
+        window_.installEventFilter(this);
+}
+
+WindowPlacement::~WindowPlacement() {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+void WindowPlacement::ReadPrimaryScreen() {
+    QObject::disconnect(primaryGeometry_);
+    primary_ = QGuiApplication::primaryScreen();
+    if (!primary_) return;
+    // Qt keeps a screen's top-left corner in the root window's pixels and scales from there.
+    origin_ = primary_->geometry().topLeft();
+    screenSize_ = primary_->geometry().size();
+    primaryGeometry_ = QObject::connect(primary_, &QScreen::geometryChanged, this, [this] { FollowPrimaryScreen(); });
+}
+
+Platform::ScreenSize WindowPlacement::PrimaryScreen() const {
+    if (!primary_) return {1024, 768, 1.0};
+    return {figure::RoundToEven(screenSize_.width() * ratio_), figure::RoundToEven(screenSize_.height() * ratio_), ratio_};
+}
+
+// The window stays where it is on the root window; counted from the new origin it may
+// now lie elsewhere, and the form decides from there.
+void WindowPlacement::FollowPrimaryScreen() {
+    qWarning("follow screen");
+    ReadPrimaryScreen();
+    if (placed_ && handlers_.moved) handlers_.moved(placed_->x() - origin_.x(), placed_->y() - origin_.y());
+    if (handlers_.screenChanged) handlers_.screenChanged();
+}
+
+void WindowPlacement::SetBounds(int left, int top, int width, int height) {
+    const QRect root(origin_ + QPoint(left, top), QSize(width, height));
+    if (exact_) {
+        x11::Configure(window_.windowHandle(), root);
+        return;
+    }
+    requested_ = root;
+    window_.setGeometry(Scaled(root));
+}
+
+// Qt made and mapped the window from its scaled geometry and size hints, which can be a
+// pixel off at a fractional ratio.
+void WindowPlacement::WindowShown() {
+    if (!onX11_ || exact_) return;
+    exact_ = true;
+    x11::Configure(window_.windowHandle(), requested_);
+}
+
+QRect WindowPlacement::Scaled(QRect root) const {
+    const QPointF topLeft = QPointF(origin_) + QPointF(root.topLeft() - origin_) / ratio_;
+    return {Rounded(topLeft), QSize(figure::RoundToEven(root.width() / ratio_), figure::RoundToEven(root.height() / ratio_))};
+}
+
+QPoint WindowPlacement::Pointer() const {
+    if (const auto root = x11::PointerPosition()) return *root;
+    const QPoint global = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    const QPointF corner = screen ? QPointF(screen->geometry().topLeft()) : QPointF(origin_);
+    return Rounded(corner + (QPointF(global) - corner) * ratio_);
+}
+
+void WindowPlacement::Arrived(QPoint root) {
+    qWarning("arrived %d %d", root.x(), root.y());
+    placed_ = root;
+    if (handlers_.moved) handlers_.moved(root.x() - origin_.x(), root.y() - origin_.y());
+}
+
+// A window manager's report (sent by it, not by the server) gives the position on the root
+// window; the server's own is relative to the parent, which is the window manager's frame
+// once there is one, so that one is asked of the server.
+bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+    const WId id = window_.internalWinId();
+    if (!id || configure->window != xcb_window_t(id)) return false;
+    if (event->response_type & 0x80)
+        Arrived({configure->x, configure->y});
+    else if (const auto root = x11::RootPosition(window_.windowHandle()))
+        Arrived(*root);
+    return false;  // Qt follows the window's geometry as well
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Move)
+        Arrived(Rounded(QPointF(origin_) + QPointF(static_cast<QMoveEvent*>(event)->pos() - origin_) * ratio_));
+    return false;
+}

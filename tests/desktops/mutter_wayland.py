@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""The figure on GNOME's Wayland session: mutter as a headless Wayland compositor, the program on
+its Xwayland, the mouse driven through mutter's RemoteDesktop D-Bus interface (XTest does not
+reach Wayland input). Checks that a left, right and middle drag each end where the button is
+released, that a plain right click opens the menu, the window's states, and the position at a
+pixel ratio of 2.
+
+    sudo /usr/bin/python3 tests/desktops/mutter_wayland.py [path/to/figurine]
+
+Needs mutter, xwayland, python3-gi, xdotool and x11-utils. mutter starts Xwayland on the first
+display it finds free, so the script runs itself in private mount and network namespaces (its own
+/tmp/.X11-unix and abstract sockets) under a session bus of its own: it never meets another X
+server. Prints one line per check and ends with status 1 if one failed.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
+STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
+
+
+def in_private_namespaces():
+    """Re-run this script in new mount and network namespaces with a private /tmp/.X11-unix, then
+    under dbus-run-session."""
+    if STAGE == "":
+        unshare = ["unshare", "-mn"] if os.geteuid() == 0 else ["unshare", "-rmn"]
+        env = dict(os.environ, FIGURINE_MUTTER_STAGE="namespaces")
+        sys.exit(subprocess.call(unshare + [sys.executable] + sys.argv, env=env))
+    if STAGE == "namespaces":
+        subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp/.X11-unix"], check=True)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        env["FIGURINE_MUTTER_STAGE"] = "session"
+        sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env))
+
+
+class RemoteMouse:
+    """A pointer of mutter's RemoteDesktop session: relative motion and buttons."""
+
+    def __init__(self, desk):
+        from gi.repository import Gio
+        self.desk, self.Gio = desk, Gio
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        desktop = Gio.DBusProxy.new_sync(bus, 0, None, "org.gnome.Mutter.RemoteDesktop",
+                                         "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop")
+        path = desktop.call_sync("CreateSession", None, 0, -1).unpack()[0]
+        self.session = Gio.DBusProxy.new_sync(bus, 0, None, "org.gnome.Mutter.RemoteDesktop", path,
+                                              "org.gnome.Mutter.RemoteDesktop.Session")
+        self.session.call_sync("Start", None, 0, -1)
+
+    def _call(self, method, signature, *args):
+        from gi.repository import GLib
+        self.session.call_sync(method, GLib.Variant(signature, args), 0, -1)
+
+    def move_to(self, x, y):
+        """Relative steps until Xwayland reports the pointer at (x, y)."""
+        for _ in range(20):
+            px, py = self.desk.pointer()
+            if (px, py) == (x, y):
+                time.sleep(0.25)
+                return
+            self._call("NotifyPointerMotionRelative", "(dd)", float(x - px), float(y - py))
+            time.sleep(0.05)
+        raise AssertionError(f"the pointer did not reach {(x, y)}; it is at {self.desk.pointer()}")
+
+    def button(self, button, pressed):
+        self._call("NotifyPointerButton", "(ib)", BUTTONS[button], pressed)
+        time.sleep(0.25)
+
+    def drag(self, start, travel, button, steps=4):
+        self.move_to(*start)
+        self.button(button, True)
+        for i in range(1, steps + 1):
+            self.move_to(start[0] + travel[0] * i // steps, start[1] + travel[1] * i // steps)
+        self.button(button, False)
+
+
+def main():
+    in_private_namespaces()
+    import harness
+    from harness import Desktop, wait_for
+    from test_window import GRIP, HEIGHT, WIDTH, position
+
+    if len(sys.argv) > 1:
+        os.environ["FIGURINE_BIN"] = sys.argv[1]
+    run = Path(f"/tmp/figurine-mutter-{os.getpid()}")
+    run.mkdir(mode=0o700)
+    env = dict(os.environ, XDG_RUNTIME_DIR=str(run))
+    mutter = subprocess.Popen(["mutter", "--wayland", "--headless", "--virtual-monitor", "1920x1080"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=open(run / "mutter.log", "wb"))
+    failures = []
+
+    def check(what, ok):
+        print(("ok    " if ok else "FAIL  ") + what)
+        if not ok:
+            failures.append(what)
+
+    try:
+        sockets = wait_for(lambda: sorted(Path("/tmp/.X11-unix").glob("X*")), 20, "mutter's Xwayland")
+        display = ":" + sockets[0].name[1:]
+        with Desktop(wm=False, server=None, display=display) as desk:
+            mouse = RemoteMouse(desk)
+            prog = desk.start_program(position(400, 300))
+            g = wait_for(lambda: prog.geometry(), what="the window")
+            check(f"placed at (400, 300): {tuple(g)}", tuple(g) == (400, 300, WIDTH, HEIGHT))
+            time.sleep(1)
+            for button, travel in [(1, (237, 141)), (3, (-151, 173)), (2, (311, -97))]:
+                g = prog.geometry()
+                mouse.drag(prog.to_screen(*GRIP), travel, button)
+                time.sleep(0.5)
+                moved = prog.geometry()
+                mouse.move_to(desk.pointer()[0] + 60, desk.pointer()[1] + 40)
+                time.sleep(0.5)
+                check(f"button {button} drags by {travel}: {(moved.x - g.x, moved.y - g.y)}",
+                      (moved.x - g.x, moved.y - g.y) == travel)
+                check(f"button {button}: the drag ends on release", prog.geometry() == moved)
+            mouse.move_to(*prog.to_screen(*GRIP))
+            mouse.button(3, True)
+            mouse.button(3, False)
+            try:
+                wait_for(lambda: desk.popups_of(prog.pid), what="the menu")
+                check("a right click opens the menu", True)
+            except harness.HarnessError:
+                check("a right click opens the menu", False)
+            states = prog.state()
+            check(f"stays on top, no taskbar entry: {sorted(states)}", {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"} <= states)
+            prog.signal(9)
+            prog = desk.start_program(position(800, 300), name="hidpi", env={"QT_SCALE_FACTOR": "2"})
+            time.sleep(1)
+            check(f"at a pixel ratio of 2: {tuple(prog.geometry())}", tuple(prog.geometry()) == (800, 300, 316, 748))
+            prog.signal(9)
+    finally:
+        mutter.terminate()
+        mutter.wait()
+        shutil.rmtree(run, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
