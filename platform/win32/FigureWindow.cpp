@@ -174,7 +174,7 @@ void FigureWindow::Motion(WPARAM keys) {
     const int dx = cursor.x - pressCursor_.x, dy = cursor.y - pressCursor_.y;
     if (dx == 0 && dy == 0) return;
     moved_ = true;
-    SetWindowPos(hwnd_, nullptr, pressWindow_.x + dx, pressWindow_.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (form_) form_->FormDragged(pressWindow_.x + dx, pressWindow_.y + dy);
     if (movingByHand_) return;
     movePending_ = false;
     if (pressedButton_ != 1) {
@@ -249,6 +249,9 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE && form_) form_->FormActivate();
+            return 0;
+        case WM_DISPLAYCHANGE:
+            if (form_) form_->PrimaryScreenChanged();
             return 0;
         case WM_DPICHANGED: return 0;  // sizes are physical pixels: the figure keeps its size
         case WM_CLOSE:
