@@ -54,20 +54,32 @@ class RemoteMouse:
         self.session = Gio.DBusProxy.new_sync(bus, 0, None, "org.gnome.Mutter.RemoteDesktop", path,
                                               "org.gnome.Mutter.RemoteDesktop.Session")
         self.session.call_sync("Start", None, 0, -1)
+        self.at = None    # where the pointer is, as counted from the motions sent
+        self.seen = None  # Xwayland's last reading of it
 
     def _call(self, method, signature, *args):
         from gi.repository import GLib
         self.session.call_sync(method, GLib.Variant(signature, args), 0, -1)
 
     def move_to(self, x, y):
-        """Relative steps until Xwayland reports the pointer at (x, y)."""
+        """Relative steps to (x, y). Xwayland learns where the pointer is only while it is over
+        one of its windows, so the position is counted here and corrected by Xwayland's reading
+        whenever that reading is live."""
+        if self.at is None:
+            self.at = self.desk.pointer()
         for _ in range(20):
-            px, py = self.desk.pointer()
-            if (px, py) == (x, y):
-                time.sleep(0.25)
+            if self.at != (x, y):
+                self._call("NotifyPointerMotionRelative", "(dd)", float(x - self.at[0]), float(y - self.at[1]))
+                self.at = (x, y)
+                time.sleep(0.1)
+            seen = self.desk.pointer()
+            if seen == (x, y):
+                time.sleep(0.2)
                 return
-            self._call("NotifyPointerMotionRelative", "(dd)", float(x - px), float(y - py))
-            time.sleep(0.05)
+            if seen == self.seen:  # not over an X window: Xwayland's reading is stale
+                time.sleep(0.2)
+                return
+            self.seen = self.at = seen
         raise AssertionError(f"the pointer did not reach {(x, y)}; it is at {self.desk.pointer()}")
 
     def button(self, button, pressed):
@@ -105,7 +117,10 @@ def main():
     try:
         sockets = wait_for(lambda: sorted(Path("/tmp/.X11-unix").glob("X*")), 20, "mutter's Xwayland")
         display = ":" + sockets[0].name[1:]
-        with Desktop(wm=False, server=None, display=display) as desk:
+        # Xwayland admits only clients with mutter's cookie.
+        cookies = wait_for(lambda: sorted(run.glob(".mutter-Xwaylandauth.*")), 20, "mutter's Xauthority file")
+        os.environ["XAUTHORITY"] = str(cookies[0])  # for the checks' own connections
+        with Desktop(wm=False, server=None, display=display, xauthority=str(cookies[0])) as desk:
             mouse = RemoteMouse(desk)
             prog = desk.start_program(position(400, 300))
             g = wait_for(lambda: prog.geometry(), what="the window")

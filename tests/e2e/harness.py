@@ -112,12 +112,13 @@ def _terminate(proc, timeout=3.0):
 class Desktop:
     """A private X display with an optional window manager and compositor."""
 
-    def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb", display=None):
+    def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb", display=None, xauthority=None):
         """server: "Xvfb" (one fixed monitor), or "Xorg-dummy": Xorg with its dummy video driver,
         whose monitors xrandr can switch on and off, move and make primary (needs root here), or
-        None to use the running display named by `display` (a Wayland compositor's Xwayland)."""
+        None to use the running display named by `display` (a Wayland compositor's Xwayland, whose
+        clients need its `xauthority` file)."""
         self.wm, self.compositor, self.screen, self.server = wm, compositor, screen, server
-        self.given_display = display
+        self.given_display, self.xauthority = display, xauthority
         self.display = None
         self.tmp = None
         self._procs = []     # (name, Popen), ended in reverse order
@@ -225,6 +226,8 @@ class Desktop:
                if k not in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
                             "XDG_SESSION_TYPE", "QT_QPA_PLATFORM", "PULSE_SERVER")}
         env["DISPLAY"] = self.display
+        if self.xauthority:
+            env["XAUTHORITY"] = self.xauthority
         env.update(extra)
         return env
 
