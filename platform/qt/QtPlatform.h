@@ -46,7 +46,6 @@ private:
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
-    QTimer compositorWatch_;
     ClickSound click_;
     TFrm1* form_ = nullptr;
     std::uint8_t opacity_ = 255;
