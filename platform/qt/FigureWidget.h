@@ -25,6 +25,7 @@ public:
     void SetPlacement(const WindowPlacement* placement) { placement_ = placement; }
     void ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                    figure::FrameKey key);
+    bool KeepsFrame(figure::FrameKey key) const { return presenter_.Keeps(key); }
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
     void StartMove() { movePending_ = true; }

@@ -26,6 +26,7 @@ public:
     void SetImageVisible(bool visible) override;
     void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                  figure::FrameKey key) override;
+    bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
     void Close() override;

@@ -115,6 +115,7 @@ void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels,
         xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
     }
     current_ = key.cell;
+    if (compositorArrived_) SetCompositing(true);
     Reshape();
     Redraw();
 }
@@ -128,6 +129,7 @@ void X11FramePresenter::SetVisible(bool visible) {
 
 // The shape of the kind the path no longer uses goes back to the whole window (none set).
 void X11FramePresenter::SetCompositing(bool compositing) {
+    compositorArrived_ = false;
     if (compositing == compositing_) return;
     compositing_ = compositing;
     if (compositing_) {
@@ -137,8 +139,6 @@ void X11FramePresenter::SetCompositing(bool compositing) {
     } else {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
-    Reshape();
-    Redraw();
 }
 
 void X11FramePresenter::Reshape() {
@@ -209,8 +209,18 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
     const int type = event->response_type & 0x7F;
     if (type == selectionNotify_) {
         const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (notify->selection == compositorSelection_) SetCompositing(notify->owner != XCB_NONE);
-        return false;  // others may follow selections too
+        if (notify->selection != compositorSelection_) return false;  // others may follow selections too
+        // A compositor takes the selection before it redirects the windows: until it has, an
+        // unshaped window would show its see-through pixels black, so the switch waits for
+        // the next frame. Once it is gone nothing paints the window but the server: at once.
+        if (notify->owner != XCB_NONE) {
+            compositorArrived_ = !compositing_;
+        } else {
+            SetCompositing(false);
+            Reshape();
+            Redraw();
+        }
+        return false;
     }
     if (type == XCB_REPARENT_NOTIFY && reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == window_) {
         frameKnown_ = false;

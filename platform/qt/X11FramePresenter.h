@@ -37,6 +37,11 @@ public:
     // `pixels` and `opaque` are only read the first time a key is shown.
     void Show(figure::FrameKey key, const figure::Bitmap& pixels, int width, int height,
               std::span<const figure::Span> opaque);
+    // Whether the frame's picture is kept here (uploaded, of the current generation).
+    bool Keeps(figure::FrameKey key) const {
+        return connection_ && key.generation == generation_ && key.cell >= 0 && key.cell < int(kept_.size()) &&
+               kept_[std::size_t(key.cell)].pixmap;
+    }
     void SetVisible(bool visible);  // hidden, the window shows nothing: it is all see-through
     void Redraw();                  // after an expose: the current frame again, or nothing
     bool Compositing() const { return compositing_; }
@@ -70,6 +75,7 @@ private:
     bool drawn_ = false;  // exposures before the first drawing are Qt's: it learns the window is visible
     bool visible_ = true;
     bool compositing_ = false;
+    bool compositorArrived_ = false;  // switch to the compositor's path with the next frame
     std::uint32_t compositorSelection_ = 0;
     std::uint8_t selectionNotify_ = 0;  // XFixes' event code
     bool frameKnown_ = false;
