@@ -71,9 +71,14 @@ void X11FramePresenter::DropFrames() {
     for (Kept& kept : kept_) {
         if (kept.pixmap) xcb_free_pixmap(connection_, kept.pixmap);
         if (kept.region) xcb_xfixes_destroy_region(connection_, kept.region);
+        if (kept.change) xcb_xfixes_destroy_region(connection_, kept.change);
         kept = {};
     }
-    current_ = -1;
+    std::vector<std::uint32_t>().swap(before_);
+    std::vector<std::uint32_t>().swap(opening_);
+    beforeCell_ = openingCell_ = -1;
+    keptCount_ = 0;
+    current_ = holds_ = -1;
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
 
@@ -103,21 +108,80 @@ void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels,
         frameWidth_ = width;
         frameHeight_ = height;
     }
-    Kept& kept = kept_[std::size_t(key.cell)];
-    if (!kept.pixmap) {
-        kept.pixmap = xcb_generate_id(connection_);
-        xcb_create_pixmap(connection_, depth_, kept.pixmap, window_, std::uint16_t(width), std::uint16_t(height));
-        Upload(kept.pixmap, pixels, width, height);
-        std::vector<xcb_rectangle_t> rects;
-        rects.reserve(opaque.size());
-        for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
-        kept.region = xcb_generate_id(connection_);
-        xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
-    }
+    if (!kept_[std::size_t(key.cell)].pixmap) Keep(key.cell, pixels, width, height, opaque);
     current_ = key.cell;
     if (compositorArrived_) SetCompositing(true);
     Reshape();
-    Redraw();
+    Draw();
+}
+
+// The frames come in order, one a tick (the cell after the last), so the change into each is
+// found from the one before it; the first frame's comes with the last.
+void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, int height,
+                             std::span<const figure::Span> opaque) {
+    Kept& kept = kept_[std::size_t(cell)];
+    kept.pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, kept.pixmap, window_, std::uint16_t(width), std::uint16_t(height));
+    Upload(kept.pixmap, pixels, width, height);
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(opaque.size());
+    for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
+    kept.region = xcb_generate_id(connection_);
+    xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
+
+    const int count = int(kept_.size());
+    if (beforeCell_ == (cell + count - 1) % count) kept.change = Difference(before_.data(), pixels.pixels.data());
+    if (openingCell_ == (cell + 1) % count) {
+        kept_[std::size_t(openingCell_)].change = Difference(pixels.pixels.data(), opening_.data());
+        std::vector<std::uint32_t>().swap(opening_);
+    }
+    if (++keptCount_ == 1) {
+        opening_ = pixels.pixels;
+        openingCell_ = cell;
+    }
+    if (keptCount_ == count) {
+        std::vector<std::uint32_t>().swap(before_);
+        beforeCell_ = -1;
+    } else {
+        before_ = pixels.pixels;
+        beforeCell_ = cell;
+    }
+}
+
+std::uint32_t X11FramePresenter::Difference(const std::uint32_t* from, const std::uint32_t* to) const {
+    std::vector<xcb_rectangle_t> rects;
+    for (int y = 0; y < frameHeight_; ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(frameWidth_);
+        for (int x = 0; x < frameWidth_;) {
+            if (from[row + std::size_t(x)] == to[row + std::size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < frameWidth_ && from[row + std::size_t(x)] != to[row + std::size_t(x)]) ++x;
+            rects.push_back({std::int16_t(start), std::int16_t(y), std::uint16_t(x - start), 1});
+        }
+    }
+    const std::uint32_t region = xcb_generate_id(connection_);
+    xcb_xfixes_create_region(connection_, region, std::uint32_t(rects.size()), rects.data());
+    return region;
+}
+
+// After the frame of the cell before, only what changed is copied; else all of it.
+void X11FramePresenter::Draw() {
+    const int count = int(kept_.size());
+    const std::uint32_t change = current_ >= 0 ? kept_[std::size_t(current_)].change : 0;
+    if (!visible_ || !change || holds_ != (current_ + count - 1) % count) {
+        Redraw();
+        return;
+    }
+    xcb_xfixes_set_gc_clip_region(connection_, gc_, change, 0, 0);
+    drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
+                                           std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
+                                 .sequence);
+    xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
+    holds_ = current_;
+    xcb_flush(connection_);
 }
 
 void X11FramePresenter::SetVisible(bool visible) {
@@ -144,15 +208,15 @@ void X11FramePresenter::SetCompositing(bool compositing) {
 void X11FramePresenter::Reshape() {
     const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
     if (compositing_) {
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, target);
+        reshaped_ = std::uint16_t(xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
         return;
     }
     if (!frameKnown_) {
         frame_ = FindFrame();
         frameKnown_ = true;
     }
+    reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
     if (frame_ && shaped_) {
-        xcb_xfixes_intersect_region(connection_, shown_, target, shared_);
         xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
     }
     xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
@@ -192,10 +256,13 @@ void X11FramePresenter::Redraw() {
     if (!connection_) return;
     if (current_ < 0 || !visible_) {
         ClearOutside(0, 0);
+        holds_ = -1;
     } else {
-        xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
-                      std::uint16_t(frameWidth_), std::uint16_t(frameHeight_));
+        drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
+                                               std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
+                                     .sequence);
         ClearOutside(frameWidth_, frameHeight_);
+        holds_ = current_;
     }
     drawn_ = true;
     xcb_flush(connection_);
@@ -230,7 +297,14 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
     if (!drawn_ || type != XCB_EXPOSE) return false;
     const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
     if (expose->window != window_) return false;
-    if (expose->count == 0) Redraw();
+    // A tick's new shape exposes what the copy after it draws anyway: only other exposures
+    // (from before the tick's requests or after them) need the frame again.
+    const bool ours = std::uint16_t(expose->sequence - reshaped_) < std::uint16_t(drawn16_ - reshaped_);
+    exposed_ = exposed_ || !ours;
+    if (expose->count == 0 && exposed_) {
+        exposed_ = false;
+        Redraw();
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QWindow>
@@ -13,9 +14,10 @@
 struct xcb_connection_t;
 
 // Draws frames into the figure's X window and cuts away their white, from what it keeps in
-// the X server: each frame's picture as a pixmap and its shape as a region, made the first
-// time the frame is shown. A tick then sends a few small requests: set the frame's region
-// as the shape, copy its pixmap. A new frame generation drops everything of the old one.
+// the X server: each frame's picture as a pixmap, its shape as a region and where it differs
+// from the frame before it as another, made the first time the frame is shown. A tick then
+// sends a few small requests: set the frame's region as the shape, copy from its pixmap what
+// changed. A new frame generation drops everything of the old one.
 //
 // Without a compositor the region is the bounding shape. A reparenting window manager copies
 // it to its frame only after it has seen the change, and until then the frame's own black
@@ -55,9 +57,13 @@ public:
 private:
     struct Kept {
         std::uint32_t pixmap = 0, region = 0;
+        std::uint32_t change = 0;  // where it differs from the frame of the cell before it; 0: not known
     };
     void DropFrames();
+    void Keep(int cell, const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque);
     void Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height);
+    std::uint32_t Difference(const std::uint32_t* from, const std::uint32_t* to) const;
+    void Draw();
     void SetCompositing(bool compositing);
     void Reshape();
     std::uint32_t FindFrame();
@@ -72,6 +78,13 @@ private:
     int frameWidth_ = 0, frameHeight_ = 0;
     std::array<Kept, 16> kept_{};
     int current_ = -1;  // cell of the current frame, -1 for none
+    int holds_ = -1;    // cell whose whole picture the window shows, -1 when not known
+    // Pixels of frames whose change regions are still to be made, during a generation's first
+    // loop only: the one kept last, and the generation's first (its predecessor comes last).
+    std::vector<std::uint32_t> before_, opening_;
+    int beforeCell_ = -1, openingCell_ = -1, keptCount_ = 0;
+    std::uint16_t reshaped_ = 0, drawn16_ = 0;  // request numbers: our own exposures lie between them
+    bool exposed_ = false;  // an exposure of the current series needs the frame again
     bool drawn_ = false;  // exposures before the first drawing are Qt's: it learns the window is visible
     bool visible_ = true;
     bool compositing_ = false;

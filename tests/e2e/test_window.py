@@ -111,6 +111,13 @@ class SeeThrough(DesktopTestCase):
         sheet = Sheet()
         wait_for(lambda: sheet.frames_matching(self.desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
                  what="the screen to show one frame of the sheet, exactly, over the desktop")
+        time.sleep(1.2)  # past the first loop: from now on each frame is drawn from what changed
+        shown = set()
+        for _ in range(4):
+            shown.update(wait_for(lambda: sheet.frames_matching(self.desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
+                                  what="each later frame to be exactly one of the sheet too"))
+            time.sleep(0.3)
+        self.assertGreater(len(shown), 1, "the animation runs")
         for _ in range(3):  # whichever frame is showing
             shot = self.desk.grab(*g)
             self.assertEqual({shot.pixel(g.x + x, g.y + y) for x, y in MARGIN_RECT}, {DESKTOP_RGB})
