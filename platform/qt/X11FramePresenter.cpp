@@ -200,20 +200,25 @@ void X11FramePresenter::SetCompositing(bool compositing) {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
         if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
         shaped_ = false;
+        frameKnown_ = false;  // looked for again, with the input shape moved to it
     } else {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
 }
 
 void X11FramePresenter::Reshape() {
     const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
-    if (compositing_) {
-        reshaped_ = std::uint16_t(xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
-        return;
-    }
     if (!frameKnown_) {
         frame_ = FindFrame();
         frameKnown_ = true;
+        // Under a compositor the frame takes the input shape; the window's own stays whole.
+        if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    }
+    if (compositing_) {
+        reshaped_ = std::uint16_t(
+            xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
+        return;
     }
     reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
     if (frame_ && shaped_) {

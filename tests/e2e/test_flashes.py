@@ -38,12 +38,11 @@ class CompositorComingAndGoing(DesktopTestCase):
     from before this change showed that as well)."""
 
     def path(self, prog):
-        """"input" (no bounding shape, an input shape smaller than the window) or "bounding"."""
+        """"input" (no bounding shape, clicks on a corner pass through) or "bounding"."""
         bounded, _ = self.desk.shape(prog.window, x11.SHAPE_BOUNDING)
-        _, inputs = self.desk.shape(prog.window, x11.SHAPE_INPUT)
         if bounded:
             return "bounding"
-        return "input" if inputs != [(0, 0, WIDTH, HEIGHT)] else "none"
+        return "input" if not self.desk.input_region(prog.window)((2, 2)) else "none"
 
     def switched(self, prog, path, owned):
         wait_for(lambda: bool(self.desk.compositing()) == owned, what=f"_NET_WM_CM_S0 {'owned' if owned else 'free'}",

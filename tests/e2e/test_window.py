@@ -123,12 +123,15 @@ class SeeThrough(DesktopTestCase):
             self.assertEqual({shot.pixel(g.x + x, g.y + y) for x, y in MARGIN_RECT}, {DESKTOP_RGB})
             self.assertNotIn(DESKTOP_RGB, {shot.pixel(g.x + x, g.y + y) for x, y in SOLID_RECT})
 
-        # The shape that decides where input goes: the bounding shape, or the input shape when composited.
-        kind = x11.SHAPE_INPUT if self.COMPOSITOR else x11.SHAPE_BOUNDING
-        shaped, rects = self.desk.shape(prog.window, kind)
-        self.assertTrue(shaped)
-        self.assertEqual([p for p in SOLID_RECT if not inside(rects, p)], [])
-        self.assertEqual([p for p in MARGIN_RECT if inside(rects, p)], [])
+        # The shape that decides where input goes: the bounding shape, or the input shapes when composited.
+        if self.COMPOSITOR:
+            takes_input = self.desk.input_region(prog.window)
+        else:
+            shaped, rects = self.desk.shape(prog.window)
+            self.assertTrue(shaped)
+            takes_input = lambda p: inside(rects, p)  # noqa: E731
+        self.assertEqual([p for p in SOLID_RECT if not takes_input(p)], [])
+        self.assertEqual([p for p in MARGIN_RECT if takes_input(p)], [])
 
         through = [prog.to_screen(*p) for p in MARGIN[1:4]]
         on_figure = prog.to_screen(*GRIP)
