@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QTransform>
 #include <QWindow>
 
 #include "platform/qt/ContextMenu.h"
@@ -33,6 +34,7 @@ void FigureWidget::ShowFrame(const figure::Bitmap& pixels, int width, int height
     opaque_.assign(opaque.begin(), opaque.end());
     ApplyMask();
     if (frame_.width() != width || frame_.height() != height) frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(devicePixelRatioF());  // composed in the screen's pixels
     frame_.fill(Qt::transparent);
     uchar* bits = frame_.bits();
     const qsizetype stride = frame_.bytesPerLine();
@@ -68,6 +70,8 @@ void FigureWidget::ApplyMask() {
     QRegion region;
     if (imageVisible_)
         for (const figure::Span& s : opaque_) region += QRect(s.x0, s.y, s.x1 - s.x0, 1);
+    const qreal ratio = devicePixelRatioF();  // the runs are in the screen's pixels, the mask in Qt's
+    if (ratio != 1) region = QTransform::fromScale(1 / ratio, 1 / ratio).map(region);
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
 
