@@ -350,19 +350,26 @@ print("- CPU: (utime+stime) delta from /proc/PID/stat over ${SECONDS_PER_WINDOW}
 print("- targets are printed beside the figures; nothing here passes or fails\n")
 
 print("## CPU, % of one core\n")
-print("| desktop | scale | figure | target | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | target | xcompmgr, figure | xcompmgr, bare window | openbox, figure | figure cut out by |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+print("| desktop | scale | figure | target | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | target | xcompmgr, figure | xcompmgr, bare window | openbox, figure | figure + X server + compositor | target | figure cut out by |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+total_targets = {(0, 1): "<= 1.6", (1, 1): "<= 1.0", (1, 2): "<= 1.8"}
 for c in (0, 1):
     for s in (1, 2):
         k = f"c{c}.s{s}"
         fx, bx = v.get(f"{k}.figure.xvfb.cpu"), v.get(f"{k}.bare.xvfb.cpu")
         caused = fx - bx if fx is not None and bx is not None else None
         comp = c == 1
+        parts = [v.get(f"{k}.figure.program.cpu"), caused]
+        if comp:
+            fc, bc = v.get(f"{k}.figure.xcompmgr.cpu"), v.get(f"{k}.bare.xcompmgr.cpu")
+            parts.append(fc - bc if fc is not None and bc is not None else None)
+        total = sum(parts) if None not in parts else None
         print(f"| {'xcompmgr' if comp else 'none'} | {100 * s}% | {f(v.get(f'{k}.figure.program.cpu'))} | "
               f"<= {0.5 * s:.1f} | {f(v.get(f'{k}.bare.program.cpu'))} | {f(fx)} | {f(bx)} | {f(caused)} | "
               f"{'<= 1.0' if comp and s == 1 else '-'} | "
               f"{f(v.get(f'{k}.figure.xcompmgr.cpu')) if comp else '-'} | {f(v.get(f'{k}.bare.xcompmgr.cpu')) if comp else '-'} | "
-              f"{f(v.get(f'{k}.figure.openbox.cpu'))} | {v.get(f'{k}.figure.cut', 'n/a')} |")
+              f"{f(v.get(f'{k}.figure.openbox.cpu'))} | {f(total)} | {total_targets.get((c, s), '-')} | "
+              f"{v.get(f'{k}.figure.cut', 'n/a')} |")
 
 print("\n## Memory, MiB (VmRSS at the end of the window; VmHWM = peak)\n")
 print("| desktop | scale | figure RSS | figure peak | target | bare window RSS | bare window peak |")
@@ -371,7 +378,8 @@ for c in (0, 1):
     for s in (1, 2):
         k = f"c{c}.s{s}"
         print(f"| {'xcompmgr' if c else 'none'} | {100 * s}% | {f(v.get(f'{k}.figure.rss'), 1)} | {f(v.get(f'{k}.figure.hwm'), 1)} | "
-              f"<= {34 if s == 1 else 50} | {f(v.get(f'{k}.bare.rss'), 1)} | {f(v.get(f'{k}.bare.hwm'), 1)} |")
+              f"<= {f(v.get(f'{k}.bare.rss', math.nan) + 5, 1) + ' (bare + 5)' if s == 1 else 34} | "
+              f"{f(v.get(f'{k}.bare.rss'), 1)} | {f(v.get(f'{k}.bare.hwm'), 1)} |")
 
 print(f"\n## Start-up, ms from process start (median of $RUNS; no compositor)\n")
 print("| measure | median | each start | target |")

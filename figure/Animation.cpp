@@ -45,6 +45,11 @@ const Bitmap& Animation::Buf1() const {
     return buffer_;
 }
 
+void Animation::ReleaseDrawnFrame() {
+    Buf1();
+    cache_.ReleasePixels(drawnKey_.cell);
+}
+
 const ComposedFrame& Animation::DrawNextFrame(bool mirrored, int width, int height) {
     if (buffer_.width != bufferWidth_ || buffer_.height != bufferHeight_) buffer_ = Bitmap(bufferWidth_, bufferHeight_, kWhite);
     width = std::max(width, 1);
@@ -55,7 +60,7 @@ const ComposedFrame& Animation::DrawNextFrame(bool mirrored, int width, int heig
     const ComposedFrame& frame =
         cache_.Get(sheet_, mask_, size_, sourceRect_, width, height, buffer_.width, buffer_.height);
     drawnKey_ = {cache_.Generation(), cursor_.CellIndex()};
-    shared_ = &frame;
+    shared_ = frame.picture.pixels.empty() ? nullptr : &frame;
     sharedWidth_ = width;
     sharedHeight_ = height;
     sharedMirrored_ = mirrored;

@@ -20,6 +20,10 @@ public:
     // The returned frame holds the same pixels as that corner of the buffer.
     const ComposedFrame& DrawNextFrame(bool mirrored, int width, int height);
 
+    // The frame last drawn is kept by whoever shows it: its pixels are dropped here. The
+    // back buffer takes its copy first; frames dropped so are not drawn into it again.
+    void ReleaseDrawnFrame();
+
     const Sheet& Img1() const { return sheet_; }
     const Mask& Msk1() const { return mask_; }
     const Bitmap& Buf1() const;

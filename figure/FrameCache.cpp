@@ -20,6 +20,13 @@ const ComposedFrame& FrameCache::Get(const Sheet& sheet, const Mask& mask, Frame
     return *slot;
 }
 
+void FrameCache::ReleasePixels(int cell) {
+    if (cell < 0 || cell >= int(frames_.size()) || !frames_[std::size_t(cell)]) return;
+    ComposedFrame& frame = *frames_[std::size_t(cell)];
+    std::vector<std::uint32_t>().swap(frame.picture.pixels);
+    std::vector<Span>().swap(frame.opaque);
+}
+
 std::size_t FrameCache::Bytes() const {
     std::size_t bytes = 0;
     for (const auto& frame : frames_)

@@ -22,6 +22,9 @@ class FrameCache {
 public:
     const ComposedFrame& Get(const Sheet& sheet, const Mask& mask, FrameSize cell, TRect source, int destWidth,
                              int destHeight, int visibleWidth, int visibleHeight);
+    // Frees the pixels and runs of one composed frame whose picture is kept elsewhere; the
+    // frame keeps its size, and Get returns it empty until the frames are dropped.
+    void ReleasePixels(int cell);
     std::size_t Bytes() const;  // pixel memory held by composed frames
     std::uint64_t Generation() const { return generation_; }  // grows whenever the frames are dropped
 

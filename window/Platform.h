@@ -27,6 +27,10 @@ public:
     // frame (the same key, the same pixels).
     virtual void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                          figure::FrameKey key) = 0;
+    // Whether the platform holds that frame's picture itself from now on (until a frame of
+    // another generation comes): the form then keeps no copy of its pixels, and later
+    // Present calls for the key may pass an empty picture of the frame's size.
+    virtual bool KeepsFrame(figure::FrameKey) const { return false; }
     virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
     virtual void StartTimer(int intervalMs) = 0;
     virtual void Close() = 0;  // takes the one close path: the form's close query, then the end

@@ -30,6 +30,7 @@ void TFrm1::Tmr1Timer() {
 void TFrm1::DrawNextFrame() {
     const figure::ComposedFrame& frame = animation_.DrawNextFrame(marks_.Checked(MenuItemId::N6), width_, height_);
     platform_.Present(frame.picture, frame.picture.width, frame.picture.height, frame.opaque, animation_.DrawnKey());
+    if (!frame.picture.pixels.empty() && platform_.KeepsFrame(animation_.DrawnKey())) animation_.ReleaseDrawnFrame();
 }
 
 // Any button: the window follows the pointer while the button is held.

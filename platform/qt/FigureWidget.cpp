@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QTransform>
 #include <QWindow>
 
 #include "platform/qt/ContextMenu.h"
@@ -24,15 +25,16 @@ FigureWidget::FigureWidget() : onX11_(x11::Available()) {
 
 void FigureWidget::ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                              figure::FrameKey key) {
-    opaque_.assign(opaque.begin(), opaque.end());
-    ApplyShape();
     if (onX11_) {
         if (!presenter_.Attached() && windowHandle()) presenter_.Attach(windowHandle());
-        presenter_.Show(key, pixels, width, height);
+        presenter_.Show(key, pixels, width, height, opaque);
         return;
     }
     // Elsewhere through Qt's painting, with white made transparent: copy the opaque runs only.
+    opaque_.assign(opaque.begin(), opaque.end());
+    ApplyMask();
     if (frame_.width() != width || frame_.height() != height) frame_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(devicePixelRatioF());  // composed in the screen's pixels
     frame_.fill(Qt::transparent);
     uchar* bits = frame_.bits();
     const qsizetype stride = frame_.bytesPerLine();
@@ -43,11 +45,12 @@ void FigureWidget::ShowFrame(const figure::Bitmap& pixels, int width, int height
 
 void FigureWidget::SetImageVisible(bool visible) {
     imageVisible_ = visible;
-    ApplyShape();
-    if (onX11_)
+    if (onX11_) {
         presenter_.SetVisible(visible);
-    else
-        update();
+        return;
+    }
+    ApplyMask();
+    update();
 }
 
 void FigureWidget::SetStayOnTop(bool stayOnTop) {
@@ -62,27 +65,13 @@ void FigureWidget::SetStayOnTop(bool stayOnTop) {
     windowHandle()->setFlags(flags);
 }
 
-void FigureWidget::FollowCompositor() {
-    const bool compositing = x11::CompositorRunning();
-    if (compositing == compositing_ && shownOnce_) return;
-    compositing_ = compositing;
-    if (!windowHandle()) return;
-    if (compositing_)
-        x11::ResetShape(windowHandle(), x11::ShapeKind::Bounding);
-    else
-        x11::ResetShape(windowHandle(), x11::ShapeKind::Input);
-    ApplyShape();
-}
-
-void FigureWidget::ApplyShape() {
-    if (!windowHandle()) return;
-    const std::span<const figure::Span> shape = imageVisible_ ? std::span<const figure::Span>(opaque_) : std::span<const figure::Span>();
-    if (onX11_) {
-        x11::SetShape(windowHandle(), compositing_ ? x11::ShapeKind::Input : x11::ShapeKind::Bounding, shape);
-        return;
-    }
-    QRegion region;  // elsewhere Qt's own mask; it cannot be empty, so keep at least one pixel
-    for (const figure::Span& s : shape) region += QRect(s.x0, s.y, s.x1 - s.x0, 1);
+// Off X11: Qt's own mask, which cannot be empty, so it keeps at least one pixel.
+void FigureWidget::ApplyMask() {
+    QRegion region;
+    if (imageVisible_)
+        for (const figure::Span& s : opaque_) region += QRect(s.x0, s.y, s.x1 - s.x0, 1);
+    const qreal ratio = devicePixelRatioF();  // the runs are in the screen's pixels, the mask in Qt's
+    if (ratio != 1) region = QTransform::fromScale(1 / ratio, 1 / ratio).map(region);
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
 
@@ -160,8 +149,8 @@ void FigureWidget::showEvent(QShowEvent*) {
             if (isVisible() && !x11::Viewable(windowHandle())) x11::MapAgain(windowHandle());
         });
     }
-    FollowCompositor();
-    ApplyShape();
+    if (onX11_ && presenter_.Attach(windowHandle())) presenter_.SetVisible(imageVisible_);  // nothing shows before the first frame
+    if (!onX11_) ApplyMask();
     if (form_) form_->FormActivate();  // also when the window manager gives no focus on map
 }
 

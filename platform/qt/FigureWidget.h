@@ -15,9 +15,8 @@ class TFrm1;
 class WindowPlacement;
 
 // The figure's window: borderless, kept above other windows, see-through and
-// click-through wherever the frame is white. Without a compositor the X bounding shape
-// cuts the white away; with one, white becomes transparent and an input shape lets
-// clicks through. Mouse and window events go to the form.
+// click-through wherever the frame is white (on X11 the presenter's shapes see to that).
+// Mouse and window events go to the form.
 class FigureWidget : public QWidget {
 public:
     FigureWidget();
@@ -26,10 +25,10 @@ public:
     void SetPlacement(const WindowPlacement* placement) { placement_ = placement; }
     void ShowFrame(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                    figure::FrameKey key);
+    bool KeepsFrame(figure::FrameKey key) const { return presenter_.Keeps(key); }
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
     void StartMove() { movePending_ = true; }
-    void FollowCompositor();  // picks the shaping for whether a compositor runs now
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -44,7 +43,7 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    void ApplyShape();
+    void ApplyMask();
     void DragByHand(QPoint pointer);
     void OpenContextMenu(QPoint globalPos);
 
@@ -53,9 +52,8 @@ private:
     const bool onX11_;                      // frames go straight to the X window, not through Qt's painting
     X11FramePresenter presenter_;
     QImage frame_;                          // off X11: the visible frame, white made transparent
-    std::vector<figure::Span> opaque_;      // where the frame is not white
+    std::vector<figure::Span> opaque_;      // off X11: where the frame is not white
     bool imageVisible_ = true;
-    bool compositing_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
     bool focusBackAfterGrab_ = false;  // the coming activation is no new visit of the user's

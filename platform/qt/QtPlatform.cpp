@@ -22,9 +22,6 @@
 QtPlatform::QtPlatform() {
     window_.SetPlacement(&placement_);
     tmr1_.setTimerType(Qt::PreciseTimer);
-    // Whether a compositor runs decides how white is cut away; follow it when it starts or stops.
-    compositorWatch_.setInterval(1000);
-    QObject::connect(&compositorWatch_, &QTimer::timeout, &window_, [this] { window_.FollowCompositor(); });
 }
 
 void QtPlatform::Attach(TFrm1& form) {
@@ -45,14 +42,12 @@ void QtPlatform::Attach(TFrm1& form) {
     SetOpacity(opacity_);
     window_.show();
     placement_.WindowShown();
-    compositorWatch_.start();
 }
 
 void QtPlatform::SetBounds(int left, int top, int width, int height) { placement_.SetBounds(left, top, width, height); }
 
 void QtPlatform::Detach() {
     tmr1_.stop();
-    compositorWatch_.stop();
     window_.SetForm(nullptr);
     placement_.SetHandlers({});
     form_ = nullptr;

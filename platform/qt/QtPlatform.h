@@ -26,6 +26,7 @@ public:
     void SetImageVisible(bool visible) override;
     void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                  figure::FrameKey key) override;
+    bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
     void Close() override;
@@ -46,7 +47,6 @@ private:
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
-    QTimer compositorWatch_;
     ClickSound click_;
     TFrm1* form_ = nullptr;
     std::uint8_t opacity_ = 255;

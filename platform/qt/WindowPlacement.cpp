@@ -49,7 +49,6 @@ Platform::ScreenSize WindowPlacement::PrimaryScreen() const {
 // The window stays where it is on the root window; counted from the new origin it may
 // now lie elsewhere, and the form decides from there.
 void WindowPlacement::FollowPrimaryScreen() {
-    qWarning("follow screen");
     ReadPrimaryScreen();
     if (placed_ && handlers_.moved) handlers_.moved(placed_->x() - origin_.x(), placed_->y() - origin_.y());
     if (handlers_.screenChanged) handlers_.screenChanged();
@@ -87,7 +86,6 @@ QPoint WindowPlacement::Pointer() const {
 }
 
 void WindowPlacement::Arrived(QPoint root) {
-    qWarning("arrived %d %d", root.x(), root.y());
     placed_ = root;
     if (handlers_.moved) handlers_.moved(root.x() - origin_.x(), root.y() - origin_.y());
 }

@@ -6,12 +6,17 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include "platform/qt/X11Window.h"
 
 X11FramePresenter::~X11FramePresenter() {
     if (!connection_) return;
     if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-    DropPixmaps();
+    DropFrames();
+    for (std::uint32_t region : {empty_, shared_, shown_}) xcb_xfixes_destroy_region(connection_, region);
     xcb_free_gc(connection_, gc_);
     xcb_free_gc(connection_, clearGc_);
     xcb_flush(connection_);
@@ -23,12 +28,18 @@ bool X11FramePresenter::Attach(QWindow* window) {
     connection_ = x11->connection();
     window_ = std::uint32_t(window->winId());
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
-    if (!geometry) {
+    xcb_xfixes_query_version_reply_t* xfixes =
+        xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr);
+    if (!geometry || !xfixes) {
+        std::free(geometry);
+        std::free(xfixes);
         connection_ = nullptr;
         return false;
     }
     depth_ = geometry->depth;
+    root_ = geometry->root;
     std::free(geometry);
+    std::free(xfixes);
     QCoreApplication::instance()->installNativeEventFilter(this);
     // No exposure events back for every copy: the source is never obscured.
     const std::uint32_t noExposures[] = {0};
@@ -38,15 +49,37 @@ bool X11FramePresenter::Attach(QWindow* window) {
     clearGc_ = xcb_generate_id(connection_);
     const std::uint32_t transparent[] = {0, 0};
     xcb_create_gc(connection_, clearGc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, transparent);
+    for (std::uint32_t* region : {&empty_, &shared_, &shown_}) {
+        *region = xcb_generate_id(connection_);
+        xcb_xfixes_create_region(connection_, *region, 0, nullptr);
+    }
+    // Asked for before the owner is read, so that no change between the two goes unseen.
+    selectionNotify_ = xcb_get_extension_data(connection_, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    compositorSelection_ = x11::CompositorSelection();
+    xcb_xfixes_select_selection_input(connection_, root_, compositorSelection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr);
+    compositing_ = owner && owner->owner != XCB_NONE;
+    std::free(owner);
     return true;
 }
 
-void X11FramePresenter::DropPixmaps() {
-    for (std::uint32_t& pixmap : pixmaps_) {
-        if (pixmap) xcb_free_pixmap(connection_, pixmap);
-        pixmap = 0;
+void X11FramePresenter::DropFrames() {
+    for (Kept& kept : kept_) {
+        if (kept.pixmap) xcb_free_pixmap(connection_, kept.pixmap);
+        if (kept.region) xcb_xfixes_destroy_region(connection_, kept.region);
+        if (kept.change) xcb_xfixes_destroy_region(connection_, kept.change);
+        kept = {};
     }
-    current_ = -1;
+    std::vector<std::uint32_t>().swap(before_);
+    std::vector<std::uint32_t>().swap(opening_);
+    beforeCell_ = openingCell_ = -1;
+    keptCount_ = 0;
+    current_ = holds_ = -1;
+    frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
 
 // White is the see-through colour: it goes up as transparent black.
@@ -66,37 +99,175 @@ void X11FramePresenter::Upload(std::uint32_t pixmap, const figure::Bitmap& pixel
     }
 }
 
-void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels, int width, int height) {
-    if (!connection_ || key.cell < 0 || key.cell >= int(pixmaps_.size())) return;
+void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels, int width, int height,
+                             std::span<const figure::Span> opaque) {
+    if (!connection_ || key.cell < 0 || key.cell >= int(kept_.size())) return;
     if (key.generation != generation_ || width != frameWidth_ || height != frameHeight_) {
-        DropPixmaps();
+        DropFrames();
         generation_ = key.generation;
         frameWidth_ = width;
         frameHeight_ = height;
     }
-    std::uint32_t& pixmap = pixmaps_[std::size_t(key.cell)];
-    if (!pixmap) {
-        pixmap = xcb_generate_id(connection_);
-        xcb_create_pixmap(connection_, depth_, pixmap, window_, std::uint16_t(width), std::uint16_t(height));
-        Upload(pixmap, pixels, width, height);
-    }
+    if (!kept_[std::size_t(key.cell)].pixmap) Keep(key.cell, pixels, width, height, opaque);
     current_ = key.cell;
-    if (visible_) Redraw();
+    if (compositorArrived_) SetCompositing(true);
+    Reshape();
+    Draw();
+}
+
+// The frames come in order, one a tick (the cell after the last), so the change into each is
+// found from the one before it; the first frame's comes with the last.
+void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, int height,
+                             std::span<const figure::Span> opaque) {
+    Kept& kept = kept_[std::size_t(cell)];
+    kept.pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, kept.pixmap, window_, std::uint16_t(width), std::uint16_t(height));
+    Upload(kept.pixmap, pixels, width, height);
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(opaque.size());
+    for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
+    kept.region = xcb_generate_id(connection_);
+    xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
+
+    const int count = int(kept_.size());
+    if (beforeCell_ == (cell + count - 1) % count) kept.change = Difference(before_.data(), pixels.pixels.data());
+    if (openingCell_ == (cell + 1) % count) {
+        kept_[std::size_t(openingCell_)].change = Difference(pixels.pixels.data(), opening_.data());
+        std::vector<std::uint32_t>().swap(opening_);
+    }
+    if (++keptCount_ == 1) {
+        opening_ = pixels.pixels;
+        openingCell_ = cell;
+    }
+    if (keptCount_ == count) {
+        std::vector<std::uint32_t>().swap(before_);
+        beforeCell_ = -1;
+    } else {
+        before_ = pixels.pixels;
+        beforeCell_ = cell;
+    }
+}
+
+std::uint32_t X11FramePresenter::Difference(const std::uint32_t* from, const std::uint32_t* to) const {
+    std::vector<xcb_rectangle_t> rects;
+    for (int y = 0; y < frameHeight_; ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(frameWidth_);
+        for (int x = 0; x < frameWidth_;) {
+            if (from[row + std::size_t(x)] == to[row + std::size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < frameWidth_ && from[row + std::size_t(x)] != to[row + std::size_t(x)]) ++x;
+            rects.push_back({std::int16_t(start), std::int16_t(y), std::uint16_t(x - start), 1});
+        }
+    }
+    const std::uint32_t region = xcb_generate_id(connection_);
+    xcb_xfixes_create_region(connection_, region, std::uint32_t(rects.size()), rects.data());
+    return region;
+}
+
+// After the frame of the cell before, only what changed is copied; else all of it.
+void X11FramePresenter::Draw() {
+    const int count = int(kept_.size());
+    const std::uint32_t change = current_ >= 0 ? kept_[std::size_t(current_)].change : 0;
+    if (!visible_ || !change || holds_ != (current_ + count - 1) % count) {
+        Redraw();
+        return;
+    }
+    xcb_xfixes_set_gc_clip_region(connection_, gc_, change, 0, 0);
+    drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
+                                           std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
+                                 .sequence);
+    xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
+    holds_ = current_;
+    xcb_flush(connection_);
 }
 
 void X11FramePresenter::SetVisible(bool visible) {
     visible_ = visible;
+    if (!connection_) return;
+    Reshape();
     Redraw();
+}
+
+// The shape of the kind the path no longer uses goes back to the whole window (none set).
+void X11FramePresenter::SetCompositing(bool compositing) {
+    compositorArrived_ = false;
+    if (compositing == compositing_) return;
+    compositing_ = compositing;
+    if (compositing_) {
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        shaped_ = false;
+        frameKnown_ = false;  // looked for again, with the input shape moved to it
+    } else {
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    }
+}
+
+void X11FramePresenter::Reshape() {
+    const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
+    if (!frameKnown_) {
+        frame_ = FindFrame();
+        frameKnown_ = true;
+        // Under a compositor the frame takes the input shape; the window's own stays whole.
+        if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    }
+    if (compositing_) {
+        reshaped_ = std::uint16_t(
+            xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
+        return;
+    }
+    reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
+    if (frame_ && shaped_) {
+        xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
+    }
+    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
+    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
+    xcb_xfixes_copy_region(connection_, target, shown_);
+    shaped_ = true;
+}
+
+// The window manager's outermost window around ours, if every window between them is exactly
+// as large and at the same place (a frame without decorations); otherwise none.
+std::uint32_t X11FramePresenter::FindFrame() {
+    xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
+    if (!own) return 0;
+    const int width = own->width, height = own->height;
+    std::free(own);
+    std::uint32_t child = window_, frame = 0;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, child), nullptr);
+        if (!tree) return 0;
+        const std::uint32_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root_ || parent == XCB_NONE) return frame;
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, parent), nullptr);
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window_, parent, 0, 0), nullptr);
+        const bool same = g && at && g->width == width && g->height == height && g->border_width == 0 && at->dst_x == 0 &&
+                          at->dst_y == 0;
+        std::free(g);
+        std::free(at);
+        if (!same) return 0;
+        frame = child = parent;
+    }
+    return 0;
 }
 
 void X11FramePresenter::Redraw() {
     if (!connection_) return;
     if (current_ < 0 || !visible_) {
         ClearOutside(0, 0);
+        holds_ = -1;
     } else {
-        xcb_copy_area(connection_, pixmaps_[std::size_t(current_)], window_, gc_, 0, 0, 0, 0, std::uint16_t(frameWidth_),
-                      std::uint16_t(frameHeight_));
+        drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
+                                               std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
+                                     .sequence);
         ClearOutside(frameWidth_, frameHeight_);
+        holds_ = current_;
     }
     drawn_ = true;
     xcb_flush(connection_);
@@ -105,12 +276,40 @@ void X11FramePresenter::Redraw() {
 // Exposures of the window are answered here, by drawing the current frame again once the
 // last of a series has arrived; Qt's painting of the window has nothing to add.
 bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!drawn_ || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
+    const int type = event->response_type & 0x7F;
+    if (type == selectionNotify_) {
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection != compositorSelection_) return false;  // others may follow selections too
+        // A compositor takes the selection before it redirects the windows: until it has, an
+        // unshaped window would show its see-through pixels black, so the switch waits for
+        // the next frame. Once it is gone nothing paints the window but the server: at once.
+        if (notify->owner != XCB_NONE) {
+            compositorArrived_ = !compositing_;
+        } else {
+            SetCompositing(false);
+            Reshape();
+            Redraw();
+        }
+        return false;
+    }
+    if (type == XCB_REPARENT_NOTIFY && reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == window_) {
+        frameKnown_ = false;
+        shaped_ = false;  // a new frame has none of our shapes yet
+        return false;
+    }
+    if (!drawn_ || type != XCB_EXPOSE) return false;
     const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
     if (expose->window != window_) return false;
-    if (expose->count == 0) Redraw();
+    // A tick's new shape exposes what the copy after it draws anyway: only other exposures
+    // (from before the tick's requests or after them) need the frame again.
+    const bool ours = std::uint16_t(expose->sequence - reshaped_) < std::uint16_t(drawn16_ - reshaped_);
+    exposed_ = exposed_ || !ours;
+    if (expose->count == 0 && exposed_) {
+        exposed_ = false;
+        Redraw();
+    }
     return true;
 }
 

@@ -6,10 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <QGuiApplication>
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace x11 {
@@ -181,17 +179,12 @@ void MapAgain(QWindow* window) {
     xcb_flush(c);
 }
 
-bool CompositorRunning() {
+std::uint32_t CompositorSelection() {
     xcb_connection_t* c = Connection();
-    if (!c) return false;
+    if (!c) return XCB_ATOM_NONE;
     int number = 0;
     DefaultScreen(c, &number);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(number);
-    const xcb_atom_t selection = Atom(c, name.c_str());
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = reply && reply->owner != XCB_NONE;
-    std::free(reply);
-    return owned;
+    return Atom(c, ("_NET_WM_CM_S" + std::to_string(number)).c_str());
 }
 
 std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message) {
@@ -199,26 +192,6 @@ std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* 
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return std::nullopt;
     return reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode == XCB_NOTIFY_MODE_UNGRAB;
-}
-
-void SetShape(QWindow* window, ShapeKind kind, std::span<const figure::Span> spans) {
-    xcb_connection_t* c = Connection();
-    if (!c || !window) return;
-    static thread_local std::vector<xcb_rectangle_t> rects;
-    rects.clear();
-    rects.reserve(spans.size());
-    for (const figure::Span& s : spans) rects.push_back({int16_t(s.x0), int16_t(s.y), uint16_t(s.x1 - s.x0), 1});
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind == ShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT,
-                         XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
-    xcb_flush(c);
-}
-
-void ResetShape(QWindow* window, ShapeKind kind) {
-    xcb_connection_t* c = Connection();
-    if (!c || !window) return;
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind == ShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT,
-                   xcb_window_t(window->winId()), 0, 0, XCB_NONE);
-    xcb_flush(c);
 }
 
 }  // namespace x11

@@ -1,13 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <optional>
-#include <span>
 
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QWindow>
-
-#include "figure/Composer.h"
 
 // The few X11 requests Qt has no API for. Every call does nothing off X11.
 namespace x11 {
@@ -35,17 +33,11 @@ std::optional<QPoint> PointerPosition();
 bool Viewable(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
 void MapAgain(QWindow* window);
-// Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
-bool CompositorRunning();
+// The screen's _NET_WM_CM_Sn selection: a compositing manager owns it while it runs.
+std::uint32_t CompositorSelection();
 
 // For an X FocusIn event (else nullopt): whether it only gives the focus back after a grab
 // ended (a window manager's move loop, a menu), rather than the user coming to the window.
 std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message);
-
-enum class ShapeKind { Bounding, Input };
-// Sets the window's shape of that kind to the given runs of pixels (an empty list: nothing).
-void SetShape(QWindow* window, ShapeKind kind, std::span<const figure::Span> spans);
-// Gives the window back its full rectangle for that kind of shape.
-void ResetShape(QWindow* window, ShapeKind kind);
 
 }  // namespace x11

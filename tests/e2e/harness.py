@@ -373,6 +373,25 @@ class Desktop:
     def shape(self, window, kind=x11.SHAPE_BOUNDING):
         return x11.shape_rectangles(self.display, window, kind)
 
+    def input_region(self, window):
+        """Where clicks land on the window, as a test of a point (window coordinates): inside the
+        input shape of the window and of each window around it up to the root (a window manager's
+        frame clips its client's input as well)."""
+        chain = []  # (window, its offset from `window`)
+        info = self._xwininfo(window)
+        x0, y0 = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+        current = window
+        while True:
+            info = self._xwininfo(current)
+            chain.append((self.shape(current, x11.SHAPE_INPUT)[1],
+                          int(info["Absolute upper-left X"]) - x0, int(info["Absolute upper-left Y"]) - y0))
+            out = self.x("xwininfo", "-id", hex(current), "-tree")
+            parent = int(out.split("Parent window id: ")[1].split()[0], 16)
+            if parent == int(out.split("Root window id: ")[1].split()[0], 16):
+                break
+            current = parent
+        return lambda point: all(inside(rects, (point[0] - dx, point[1] - dy)) for rects, dx, dy in chain)
+
     def compositing(self):
         return bool(x11.selection_owner(self.display, "_NET_WM_CM_S0"))
 
@@ -643,6 +662,7 @@ class DesktopTestCase(unittest.TestCase):
     def drawn(self, prog, point):
         """Wait until a frame is shown whose shape takes in the point (window coordinates): the
         bounding shape, or the input shape under a compositor."""
-        kind = x11.SHAPE_INPUT if self.desk.compositing() else x11.SHAPE_BOUNDING
-        wait_for(lambda: inside(self.desk.shape(prog.window, kind)[1], point), TIMEOUT,
-                 f"a frame that covers {point}")
+        if self.desk.compositing():
+            wait_for(lambda: self.desk.input_region(prog.window)(point), TIMEOUT, f"a frame that covers {point}")
+        else:
+            wait_for(lambda: inside(self.desk.shape(prog.window)[1], point), TIMEOUT, f"a frame that covers {point}")

@@ -1,6 +1,7 @@
 """The same few things a user does, under each X11 window manager installed here: drag with each
 button (the window stops where the button is released), the menu on a plain right click, stay on
-top and no taskbar entry, and the position on a screen with a pixel ratio of 2.
+top and no taskbar entry, clicks around the figure reaching the desktop beneath, and the position
+on a screen with a pixel ratio of 2.
 
 Window managers that are not installed are skipped. GNOME's own, mutter, also runs as a Wayland
 compositor: tests/desktops/mutter_wayland.py.
@@ -11,7 +12,7 @@ import time
 import unittest
 
 from harness import PACE, WINDOW_MANAGERS, DesktopTestCase, wait_for
-from test_window import GRIP, HEIGHT, WIDTH, position
+from test_window import GRIP, HEIGHT, MARGIN, WIDTH, position
 
 ON_TOP = ("Down", "Return")
 # These keep a window above the others once it was mapped so: i3 has no such layer to leave, icewm
@@ -55,6 +56,20 @@ class DesktopChecks:
             wait_for(lambda: "ABOVE" not in prog.state(), what="On Top turned off")
         self.assertLessEqual({"SKIP_TASKBAR", "SKIP_PAGER"}, prog.state())
         self.assertEqual(prog.geometry(), (400, 300, WIDTH, HEIGHT))
+
+    def test_clicks_pass_through_around_the_figure(self):
+        backdrop = self.desk.probe_window((0, 0) + self.desk.screen, "3070a0", "backdrop", "desktop")
+        self.addCleanup(backdrop.close)
+        prog = self.start(position(600, 300))
+        prog.wait_geometry((600, 300, WIDTH, HEIGHT))
+        self.drawn(prog, GRIP)
+        for point in [prog.to_screen(*p) for p in MARGIN[1:4]]:
+            self.desk.click(*point)
+            wait_for(lambda: (1,) + point in backdrop.presses(), what=f"the click at {point} to reach the desktop")
+        on_figure = prog.to_screen(*GRIP)
+        self.desk.click(*on_figure)
+        time.sleep(PACE)
+        self.assertNotIn((1,) + on_figure, backdrop.presses(), "a click on the figure reached the desktop")
 
     def test_position_at_a_pixel_ratio_of_2(self):
         prog = self.start(position(800, 300), env={"QT_SCALE_FACTOR": "2"})

@@ -111,17 +111,27 @@ class SeeThrough(DesktopTestCase):
         sheet = Sheet()
         wait_for(lambda: sheet.frames_matching(self.desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
                  what="the screen to show one frame of the sheet, exactly, over the desktop")
+        time.sleep(1.2)  # past the first loop: from now on each frame is drawn from what changed
+        shown = set()
+        for _ in range(4):
+            shown.update(wait_for(lambda: sheet.frames_matching(self.desk.grab(*g), (g.x, g.y), DESKTOP_RGB),
+                                  what="each later frame to be exactly one of the sheet too"))
+            time.sleep(0.3)
+        self.assertGreater(len(shown), 1, "the animation runs")
         for _ in range(3):  # whichever frame is showing
             shot = self.desk.grab(*g)
             self.assertEqual({shot.pixel(g.x + x, g.y + y) for x, y in MARGIN_RECT}, {DESKTOP_RGB})
             self.assertNotIn(DESKTOP_RGB, {shot.pixel(g.x + x, g.y + y) for x, y in SOLID_RECT})
 
-        # The shape that decides where input goes: the bounding shape, or the input shape when composited.
-        kind = x11.SHAPE_INPUT if self.COMPOSITOR else x11.SHAPE_BOUNDING
-        shaped, rects = self.desk.shape(prog.window, kind)
-        self.assertTrue(shaped)
-        self.assertEqual([p for p in SOLID_RECT if not inside(rects, p)], [])
-        self.assertEqual([p for p in MARGIN_RECT if inside(rects, p)], [])
+        # The shape that decides where input goes: the bounding shape, or the input shapes when composited.
+        if self.COMPOSITOR:
+            takes_input = self.desk.input_region(prog.window)
+        else:
+            shaped, rects = self.desk.shape(prog.window)
+            self.assertTrue(shaped)
+            takes_input = lambda p: inside(rects, p)  # noqa: E731
+        self.assertEqual([p for p in SOLID_RECT if not takes_input(p)], [])
+        self.assertEqual([p for p in MARGIN_RECT if takes_input(p)], [])
 
         through = [prog.to_screen(*p) for p in MARGIN[1:4]]
         on_figure = prog.to_screen(*GRIP)

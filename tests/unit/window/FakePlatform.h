@@ -20,6 +20,8 @@ public:
     std::vector<std::string> opened;
     bool imageVisible = true;
     int presented = 0;
+    int presentedWithoutPixels = 0;
+    bool keepsFrames = false;
     mutable int screenReads = 0;
 
     void SetBounds(int l, int t, int w, int h) override { Log("SetBounds(" + Join({l, t, w, h}) + ")"); }
@@ -31,10 +33,12 @@ public:
         imageVisible = v;
         Log(v ? "ShowImage" : "HideImage");
     }
-    void Present(const figure::Bitmap&, int w, int h, std::span<const figure::Span>, figure::FrameKey) override {
+    void Present(const figure::Bitmap& pixels, int w, int h, std::span<const figure::Span>, figure::FrameKey) override {
         ++presented;
+        if (pixels.pixels.empty()) ++presentedWithoutPixels;
         Log("Present(" + Join({w, h}) + ")");
     }
+    bool KeepsFrame(figure::FrameKey) const override { return keepsFrames; }
     void StartSystemMove() override { Log("StartSystemMove"); }
     void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
     void Close() override { Log("Close"); }

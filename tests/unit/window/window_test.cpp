@@ -55,3 +55,20 @@ TEST_F(FormTest, MouseDownOnTheFigureStartsTheMoveLoopAndTheMoveIsTracked) {
     EXPECT_EQ(f.Left(), -300);
     EXPECT_TRUE(platform.Take().empty()) << "nothing checks the position while dragging";
 }
+
+TEST_F(FormTest, AFrameThePlatformKeepsIsHandedOverOnceAndNotKeptTwice) {
+    platform.keepsFrames = true;
+    TFrm1& f = CreateAt(500, 300);
+    for (int tick = 0; tick < 16; ++tick) f.Tmr1Timer();
+    EXPECT_EQ(platform.presented, 16);
+    EXPECT_EQ(platform.presentedWithoutPixels, 0) << "each frame's first showing hands over its pixels";
+    EXPECT_EQ(f.Figure().Cache().Bytes(), 0u) << "the form keeps no second copy";
+    platform.Take();
+    for (int tick = 0; tick < 16; ++tick) f.Tmr1Timer();
+    EXPECT_EQ(platform.presentedWithoutPixels, 16);
+    EXPECT_EQ(platform.Take(), Calls(16, "Present(158,374)")) << "the frame's size all the same";
+    f.MenuClick(MenuItemId::N74);  // a new size: composed and handed over again
+    f.Tmr1Timer();
+    EXPECT_EQ(platform.presentedWithoutPixels, 16);
+    EXPECT_EQ(f.Figure().Cache().Bytes(), 0u);
+}
