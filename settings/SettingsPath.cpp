@@ -42,13 +42,6 @@ std::optional<std::string> UserConfigFolder() {
     return folder;
 }
 
-std::string IniFileName(const std::string& executablePath) {
-    std::string name = executablePath.substr(executablePath.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name + ".ini";
-}
-
 std::optional<std::string> SettingsPath(const std::string& executablePath) {
     if (executablePath.empty() || executablePath.back() == '/') return std::nullopt;
     const std::optional<std::string> folder = UserConfigFolder();
