@@ -22,6 +22,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
+from harness import wait_for  # noqa: E402
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
 STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
@@ -42,11 +43,17 @@ def in_private_namespaces():
 
 
 class RemoteMouse:
-    """A pointer of mutter's RemoteDesktop session: relative motion and buttons."""
+    """A pointer of mutter's RemoteDesktop session: relative motion and buttons.
+
+    Xwayland learns where the pointer is only while it is over one of its windows, so its reading
+    says nothing about where mutter has the pointer (it starts near the top left corner while
+    Xwayland says the middle of the screen). The pointer is pushed into the top left corner first,
+    where the screen's edge stops it; from there relative motion counts exactly (mutter applies no
+    acceleration to it)."""
 
     def __init__(self, desk):
         from gi.repository import Gio
-        self.desk, self.Gio = desk, Gio
+        self.desk = desk
         bus = Gio.bus_get_sync(Gio.BusType.SESSION)
         desktop = Gio.DBusProxy.new_sync(bus, 0, None, "org.gnome.Mutter.RemoteDesktop",
                                          "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop")
@@ -54,33 +61,17 @@ class RemoteMouse:
         self.session = Gio.DBusProxy.new_sync(bus, 0, None, "org.gnome.Mutter.RemoteDesktop", path,
                                               "org.gnome.Mutter.RemoteDesktop.Session")
         self.session.call_sync("Start", None, 0, -1)
-        self.at = None    # where the pointer is, as counted from the motions sent
-        self.seen = None  # Xwayland's last reading of it
+        self._call("NotifyPointerMotionRelative", "(dd)", -100000.0, -100000.0)
+        self.at = (0, 0)
 
     def _call(self, method, signature, *args):
         from gi.repository import GLib
         self.session.call_sync(method, GLib.Variant(signature, args), 0, -1)
 
     def move_to(self, x, y):
-        """Relative steps to (x, y). Xwayland learns where the pointer is only while it is over
-        one of its windows, so the position is counted here and corrected by Xwayland's reading
-        whenever that reading is live."""
-        if self.at is None:
-            self.at = self.desk.pointer()
-        for _ in range(20):
-            if self.at != (x, y):
-                self._call("NotifyPointerMotionRelative", "(dd)", float(x - self.at[0]), float(y - self.at[1]))
-                self.at = (x, y)
-                time.sleep(0.1)
-            seen = self.desk.pointer()
-            if seen == (x, y):
-                time.sleep(0.2)
-                return
-            if seen == self.seen:  # not over an X window: Xwayland's reading is stale
-                time.sleep(0.2)
-                return
-            self.seen = self.at = seen
-        raise AssertionError(f"the pointer did not reach {(x, y)}; it is at {self.desk.pointer()}")
+        self._call("NotifyPointerMotionRelative", "(dd)", float(x - self.at[0]), float(y - self.at[1]))
+        self.at = (x, y)
+        time.sleep(0.1)
 
     def button(self, button, pressed):
         self._call("NotifyPointerButton", "(ib)", BUTTONS[button], pressed)
@@ -88,6 +79,8 @@ class RemoteMouse:
 
     def drag(self, start, travel, button, steps=4):
         self.move_to(*start)
+        # Over the figure Xwayland's reading is live: it proves the count.
+        wait_for(lambda: self.desk.pointer() == start, what=f"Xwayland to see the pointer at {start}")
         self.button(button, True)
         for i in range(1, steps + 1):
             self.move_to(start[0] + travel[0] * i // steps, start[1] + travel[1] * i // steps)
@@ -97,7 +90,7 @@ class RemoteMouse:
 def main():
     in_private_namespaces()
     import harness
-    from harness import Desktop, wait_for
+    from harness import Desktop
     from test_window import GRIP, HEIGHT, WIDTH, position
 
     if len(sys.argv) > 1:
@@ -131,7 +124,7 @@ def main():
                 mouse.drag(prog.to_screen(*GRIP), travel, button)
                 time.sleep(0.5)
                 moved = prog.geometry()
-                mouse.move_to(desk.pointer()[0] + 60, desk.pointer()[1] + 40)
+                mouse.move_to(mouse.at[0] + 60, mouse.at[1] + 40)
                 time.sleep(0.5)
                 check(f"button {button} drags by {travel}: {(moved.x - g.x, moved.y - g.y)}",
                       (moved.x - g.x, moved.y - g.y) == travel)
