@@ -6,7 +6,7 @@ BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 # Other desktops the end-to-end tests try the figure on (each is skipped where it is missing).
-DESKTOP_PACKAGES="dbus mutter xfwm4 icewm i3-wm fluxbox kwin-x11"
+DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11"
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
   libclang-rt-dev xserver-xorg-core xserver-xorg-video-dummy"
 

@@ -87,7 +87,14 @@ class RemoteMouse:
         self.button(button, False)
 
 
+SKIPPED = 77  # the exit status ctest reads as a skip
+
+
 def main():
+    missing = [tool for tool in ("mutter", "Xwayland", "dbus-run-session", "unshare") if not shutil.which(tool)]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        sys.exit(SKIPPED)
     in_private_namespaces()
     import harness
     from harness import Desktop
