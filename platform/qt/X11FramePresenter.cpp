@@ -16,7 +16,7 @@ X11FramePresenter::~X11FramePresenter() {
     if (!connection_) return;
     if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     DropFrames();
-    for (std::uint32_t region : {empty_, shared_, shown_}) xcb_xfixes_destroy_region(connection_, region);
+    for (std::uint32_t region : {empty_, shared_, shown_, hull_}) xcb_xfixes_destroy_region(connection_, region);
     xcb_free_gc(connection_, gc_);
     xcb_free_gc(connection_, clearGc_);
     xcb_flush(connection_);
@@ -49,7 +49,7 @@ bool X11FramePresenter::Attach(QWindow* window) {
     clearGc_ = xcb_generate_id(connection_);
     const std::uint32_t transparent[] = {0, 0};
     xcb_create_gc(connection_, clearGc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, transparent);
-    for (std::uint32_t* region : {&empty_, &shared_, &shown_}) {
+    for (std::uint32_t* region : {&empty_, &shared_, &shown_, &hull_}) {
         *region = xcb_generate_id(connection_);
         xcb_xfixes_create_region(connection_, *region, 0, nullptr);
     }
@@ -79,6 +79,8 @@ void X11FramePresenter::DropFrames() {
     beforeCell_ = openingCell_ = -1;
     keptCount_ = 0;
     current_ = holds_ = -1;
+    xcb_xfixes_set_region(connection_, hull_, 0, nullptr);
+    hullShown_ = false;
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
 
@@ -128,6 +130,7 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
     kept.region = xcb_generate_id(connection_);
     xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
+    xcb_xfixes_union_region(connection_, hull_, kept.region, hull_);
 
     const int count = int(kept_.size());
     if (beforeCell_ == (cell + count - 1) % count) kept.change = Difference(before_.data(), pixels.pixels.data());
@@ -199,7 +202,7 @@ void X11FramePresenter::SetCompositing(bool compositing) {
     if (compositing_) {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
         if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        shaped_ = false;
+        shaped_ = hullShown_ = false;
         frameKnown_ = false;  // looked for again, with the input shape moved to it
     } else {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
@@ -220,6 +223,17 @@ void X11FramePresenter::Reshape() {
             xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
         return;
     }
+    // The window takes the hull while the frame still clips it to the old pose, so nothing
+    // shows until the frame's shape moves straight from the old pose to the new one.
+    if (frame_ && shaped_ && target != empty_ && keptCount_ == int(kept_.size())) {
+        if (!hullShown_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+        hullShown_ = true;
+        reshaped_ = std::uint16_t(
+            xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target).sequence);
+        xcb_xfixes_copy_region(connection_, target, shown_);
+        return;
+    }
+    hullShown_ = false;
     reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
     if (frame_ && shaped_) {
         xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
@@ -263,9 +277,13 @@ void X11FramePresenter::Redraw() {
         ClearOutside(0, 0);
         holds_ = -1;
     } else {
+        // Beside the pose the window shows what lay there before; should the window manager
+        // copy the hull to its frame, that stays so until the next tick, never black.
+        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, kept_[std::size_t(current_)].region, 0, 0);
         drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
                                                std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
                                      .sequence);
+        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
         ClearOutside(frameWidth_, frameHeight_);
         holds_ = current_;
     }

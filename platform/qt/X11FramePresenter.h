@@ -23,8 +23,11 @@ struct xcb_connection_t;
 // it to its frame only after it has seen the change, and until then the frame's own black
 // background shows where the old pose was; so when the frame is exactly as large as the
 // window, it is given the shape here in the same breath: first the part both poses share,
-// then the window's new shape, then the frame's. With a compositor the window is see-through
-// by alpha and the region is only the input shape (where clicks land).
+// then the window's new shape, then the frame's. Once every frame of a generation is known,
+// the window keeps the union of all its poses and only the frame is reshaped: the window
+// manager sees no change of the window's shape, copies nothing, and the X server does a
+// quarter of the work. With a compositor the window is see-through by alpha and the region
+// is only the input shape (where clicks land).
 class X11FramePresenter : public QAbstractNativeEventFilter {
 public:
     X11FramePresenter() = default;
@@ -72,6 +75,8 @@ private:
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t window_ = 0, root_ = 0, gc_ = 0, clearGc_ = 0;
     std::uint32_t empty_ = 0, shared_ = 0, shown_ = 0;  // regions: nothing, scratch, the shape now set
+    std::uint32_t hull_ = 0;  // region: every pose of the generation kept so far
+    bool hullShown_ = false;  // the window's bounding shape is the hull, the frame's the pose
     bool shaped_ = false;                              // shown_ holds the bounding shape now set
     std::uint8_t depth_ = 0;
     std::uint64_t generation_ = 0;
