@@ -26,6 +26,7 @@ from harness import wait_for  # noqa: E402
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
 STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
+SKIPPED = 77  # the exit status ctest reads as a skip
 
 
 def in_private_namespaces():
@@ -33,6 +34,11 @@ def in_private_namespaces():
     under dbus-run-session."""
     if STAGE == "":
         unshare = ["unshare", "-mn"] if os.geteuid() == 0 else ["unshare", "-rmn"]
+        # Not every system lets a process have namespaces of its own (a chroot, a container).
+        tried = subprocess.run(unshare + ["true"], capture_output=True, text=True)
+        if tried.returncode != 0:
+            print("skipped: no private namespaces here: " + tried.stderr.strip())
+            sys.exit(SKIPPED)
         env = dict(os.environ, FIGURINE_MUTTER_STAGE="namespaces")
         sys.exit(subprocess.call(unshare + [sys.executable] + sys.argv, env=env))
     if STAGE == "namespaces":
@@ -85,9 +91,6 @@ class RemoteMouse:
         for i in range(1, steps + 1):
             self.move_to(start[0] + travel[0] * i // steps, start[1] + travel[1] * i // steps)
         self.button(button, False)
-
-
-SKIPPED = 77  # the exit status ctest reads as a skip
 
 
 def main():
