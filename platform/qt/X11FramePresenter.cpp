@@ -55,6 +55,7 @@ bool X11FramePresenter::Attach(QWindow* window) {
     }
     // Asked for before the owner is read, so that no change between the two goes unseen.
     selectionNotify_ = xcb_get_extension_data(connection_, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    shapeNotify_ = xcb_get_extension_data(connection_, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
     compositorSelection_ = x11::CompositorSelection();
     xcb_xfixes_select_selection_input(connection_, root_, compositorSelection_,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -80,6 +81,13 @@ void X11FramePresenter::DropFrames() {
     keptCount_ = 0;
     current_ = holds_ = -1;
     xcb_xfixes_set_region(connection_, hull_, 0, nullptr);
+    // Under a compositor the old hull would cut the new generation's poses: the window is whole
+    // again until the new hull is known. Without one the next shape is the exact pose anyway.
+    if (windowHull_ && compositing_) {
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        windowHull_ = false;
+    }
     hullShown_ = false;
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
@@ -127,7 +135,16 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     Upload(kept.pixmap, pixels, width, height);
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(opaque.size());
-    for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
+    int left = width, top = height, right = 0, bottom = 0;
+    for (const figure::Span& s : opaque) {
+        rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
+        left = std::min(left, s.x0);
+        right = std::max(right, s.x1);
+        top = std::min(top, s.y);
+        bottom = std::max(bottom, s.y + 1);
+    }
+    kept.extents = rects.empty() ? xcb_rectangle_t{} : xcb_rectangle_t{std::int16_t(left), std::int16_t(top),
+                                                                       std::uint16_t(right - left), std::uint16_t(bottom - top)};
     kept.region = xcb_generate_id(connection_);
     xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
     xcb_xfixes_union_region(connection_, hull_, kept.region, hull_);
@@ -200,9 +217,14 @@ void X11FramePresenter::SetCompositing(bool compositing) {
     if (compositing == compositing_) return;
     compositing_ = compositing;
     if (compositing_) {
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        // The hull stays (the frame takes it too); without one the window is whole. Either way
+        // the whole frame is drawn again, so that beside the pose only see-through pixels remain.
+        if (!windowHull_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        if (frame_)
+            xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0,
+                                               windowHull_ ? hull_ : XCB_NONE);
         shaped_ = hullShown_ = false;
+        holds_ = -1;
         frameKnown_ = false;  // looked for again, with the input shape moved to it
     } else {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
@@ -215,25 +237,35 @@ void X11FramePresenter::Reshape() {
     if (!frameKnown_) {
         frame_ = FindFrame();
         frameKnown_ = true;
+        if (frame_) xcb_shape_select_input(connection_, frame_, 1);
         // Under a compositor the frame takes the input shape; the window's own stays whole.
         if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
+    const bool allKept = keptCount_ == int(kept_.size());
     if (compositing_) {
+        // Alpha cuts the figure out; the bounding shape is the hull all the same, so that when the
+        // compositor goes away the X server, which then shows the window's own pixels before any
+        // program hears of it, shows the see-through ones only within the hull, and the switch
+        // back needs no new shape of the window (which the window manager would copy).
+        if (allKept && !windowHull_ && target != empty_) {
+            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+            if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+            windowHull_ = true;
+        }
         reshaped_ = std::uint16_t(
             xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
         return;
     }
     // The window takes the hull while the frame still clips it to the old pose, so nothing
     // shows until the frame's shape moves straight from the old pose to the new one.
-    if (frame_ && shaped_ && target != empty_ && keptCount_ == int(kept_.size())) {
-        if (!hullShown_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        hullShown_ = true;
-        reshaped_ = std::uint16_t(
-            xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target).sequence);
+    if (frame_ && (shaped_ || windowHull_) && target != empty_ && allKept) {
+        if (!windowHull_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+        windowHull_ = hullShown_ = shaped_ = true;
+        reshaped_ = ShapeFrameToPose();
         xcb_xfixes_copy_region(connection_, target, shown_);
         return;
     }
-    hullShown_ = false;
+    windowHull_ = hullShown_ = false;
     reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
     if (frame_ && shaped_) {
         xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
@@ -242,6 +274,24 @@ void X11FramePresenter::Reshape() {
     if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
     xcb_xfixes_copy_region(connection_, target, shown_);
     shaped_ = true;
+}
+
+std::uint16_t X11FramePresenter::ShapeFrameToPose() {
+    const Kept& kept = kept_[std::size_t(current_)];
+    const auto sequence = std::uint16_t(
+        xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, kept.region).sequence);
+    frameShapes_[nextFrameShape_++ % frameShapes_.size()] = {sequence, kept.extents};
+    return sequence;
+}
+
+// A shape notice reports the sequence number of the last request of ours the server had read,
+// so one that follows another client's request can carry the number of ours too: the extents
+// tell them apart.
+bool X11FramePresenter::OwnFrameShape(const xcb_shape_notify_event_t& notify) const {
+    return std::any_of(frameShapes_.begin(), frameShapes_.end(), [&](const FrameShape& own) {
+        return own.sequence == notify.sequence && own.extents.x == notify.extents_x && own.extents.y == notify.extents_y &&
+               own.extents.width == notify.extents_width && own.extents.height == notify.extents_height;
+    });
 }
 
 // The window manager's outermost window around ours, if every window between them is exactly
@@ -309,6 +359,19 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
             SetCompositing(false);
             Reshape();
             Redraw();
+        }
+        return false;
+    }
+    if (type == shapeNotify_) {
+        const auto* notify = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+        // When the window takes the hull, the window manager copies it to its frame a moment
+        // after the frame was given the pose, and the frame would show the hull (old pictures
+        // beside the pose) until the next tick: it is cut back to the pose at once. Our own
+        // reshaping of the frame reports the sequence number of its request.
+        if (hullShown_ && !compositing_ && notify->affected_window == frame_ &&
+            notify->shape_kind == XCB_SHAPE_SK_BOUNDING && !OwnFrameShape(*notify)) {
+            ShapeFrameToPose();
+            xcb_flush(connection_);
         }
         return false;
     }

@@ -11,7 +11,8 @@
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
 
-struct xcb_connection_t;
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 // Draws frames into the figure's X window and cuts away their white, from what it keeps in
 // the X server: each frame's picture as a pixmap, its shape as a region and where it differs
@@ -61,6 +62,11 @@ private:
     struct Kept {
         std::uint32_t pixmap = 0, region = 0;
         std::uint32_t change = 0;  // where it differs from the frame of the cell before it; 0: not known
+        xcb_rectangle_t extents{};  // of the region
+    };
+    struct FrameShape {  // one of our recent reshapings of the window manager's frame
+        std::uint16_t sequence = 0;
+        xcb_rectangle_t extents{};
     };
     void DropFrames();
     void Keep(int cell, const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque);
@@ -69,6 +75,8 @@ private:
     void Draw();
     void SetCompositing(bool compositing);
     void Reshape();
+    std::uint16_t ShapeFrameToPose();
+    bool OwnFrameShape(const xcb_shape_notify_event_t& notify) const;
     std::uint32_t FindFrame();
     void ClearOutside(int width, int height);
 
@@ -76,7 +84,8 @@ private:
     std::uint32_t window_ = 0, root_ = 0, gc_ = 0, clearGc_ = 0;
     std::uint32_t empty_ = 0, shared_ = 0, shown_ = 0;  // regions: nothing, scratch, the shape now set
     std::uint32_t hull_ = 0;  // region: every pose of the generation kept so far
-    bool hullShown_ = false;  // the window's bounding shape is the hull, the frame's the pose
+    bool windowHull_ = false;  // the window's bounding shape is the hull (with or without a compositor)
+    bool hullShown_ = false;   // no compositor: the window's bounding shape is the hull, the frame's the pose
     bool shaped_ = false;                              // shown_ holds the bounding shape now set
     std::uint8_t depth_ = 0;
     std::uint64_t generation_ = 0;
@@ -96,6 +105,9 @@ private:
     bool compositorArrived_ = false;  // switch to the compositor's path with the next frame
     std::uint32_t compositorSelection_ = 0;
     std::uint8_t selectionNotify_ = 0;  // XFixes' event code
+    std::uint8_t shapeNotify_ = 0;      // the shape extension's
+    std::array<FrameShape, 8> frameShapes_{};
+    std::size_t nextFrameShape_ = 0;
     bool frameKnown_ = false;
     std::uint32_t frame_ = 0;  // the window manager's frame, when it is just the window's size
 };
