@@ -247,9 +247,10 @@ void X11FramePresenter::Reshape() {
         // compositor goes away the X server, which then shows the window's own pixels before any
         // program hears of it, shows the see-through ones only within the hull, and the switch
         // back needs no new shape of the window (which the window manager would copy).
+        // The frame first: where it holds more than the window, its own black insides show.
         if (allKept && !windowHull_ && target != empty_) {
-            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
             if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
             windowHull_ = true;
         }
         reshaped_ = std::uint16_t(

@@ -3,13 +3,29 @@
 // server frame, so screenshots miss it; thousands of grabs find what a user sees as flicker.
 //
 //   count_black_pixels X Y WIDTH HEIGHT GRABS   (on $DISPLAY)
-//   prints: grabs=N black_grabs=M black_pixels=P
+//   prints: grabs=N black_grabs=M black_pixels=P black_at=T:B,T:B,... (each black grab: when it
+//   began, CLOCK_MONOTONIC seconds, and its black pixels; "-" for none)
+// SIGTERM ends it early, with the counts so far: a test grabs while it changes the desktop.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include <xcb/xcb.h>
+
+namespace {
+volatile std::sig_atomic_t stopped = 0;
+void Stop(int) { stopped = 1; }
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 6) {
@@ -27,8 +43,11 @@ int main(int argc, char** argv) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
     const xcb_window_t root = it.data->root;
-    long blackGrabs = 0, blackPixels = 0;
-    for (long n = 0; n < grabs; ++n) {
+    std::signal(SIGTERM, Stop);
+    long done = 0, blackGrabs = 0, blackPixels = 0;
+    std::string blackAt;
+    for (; done < grabs && !stopped; ++done) {
+        const double started = Now();
         xcb_get_image_reply_t* image = xcb_get_image_reply(
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w),
                              std::uint16_t(h), ~0u),
@@ -44,9 +63,15 @@ int main(int argc, char** argv) {
             black += data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0;
         blackPixels += black;
         blackGrabs += black > 0;
+        if (black > 0) {
+            char at[48];
+            std::snprintf(at, sizeof at, "%s%.6f:%ld", blackAt.empty() ? "" : ",", started, black);
+            blackAt += at;
+        }
         std::free(image);
     }
-    std::printf("grabs=%ld black_grabs=%ld black_pixels=%ld\n", grabs, blackGrabs, blackPixels);
+    std::printf("grabs=%ld black_grabs=%ld black_pixels=%ld black_at=%s\n", done, blackGrabs, blackPixels,
+                blackAt.empty() ? "-" : blackAt.c_str());
     xcb_disconnect(c);
     return 0;
 }

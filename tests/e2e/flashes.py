@@ -10,6 +10,7 @@ with FIGURINE_BIN and FIGURINE_BLACK_COUNTER naming the program and the count_bl
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -23,12 +24,36 @@ def counter_path():
     return Path(os.environ.get("FIGURINE_BLACK_COUNTER") or program_path().parent / "tests/e2e/count_black_pixels")
 
 
+def _counts(out):
+    values = dict(item.split("=") for item in out.split())
+    return int(values["grabs"]), int(values["black_grabs"]), int(values["black_pixels"])
+
+
+def _black_grabs(out):
+    """[(monotonic time the grab began, its black pixels)]"""
+    listed = dict(item.split("=") for item in out.split())["black_at"]
+    return [] if listed == "-" else [(float(t), int(n)) for t, n in (item.split(":") for item in listed.split(","))]
+
+
 def count_black(desk, geometry, grabs):
     """(grabs with black pixels, black pixels in all) over `grabs` grabs of the rectangle."""
     out = subprocess.run([str(counter_path()), *map(str, geometry), str(grabs)], env=desk.client_env(),
                          capture_output=True, text=True, check=True, timeout=600).stdout
-    values = dict(item.split("=") for item in out.split())
-    return int(values["black_grabs"]), int(values["black_pixels"])
+    return _counts(out)[1:]
+
+
+class BackgroundCount:
+    """Grabs the rectangle again and again while the caller changes the desktop; `finish` returns
+    the number of grabs and the black ones as [(time.monotonic() it began, black pixels)]."""
+
+    def __init__(self, desk, geometry):
+        self.proc = subprocess.Popen([str(counter_path()), *map(str, geometry), str(10**9)], env=desk.client_env(),
+                                     stdout=subprocess.PIPE, text=True)
+
+    def finish(self):
+        self.proc.send_signal(signal.SIGTERM)
+        out, _ = self.proc.communicate(timeout=60)
+        return _counts(out)[0], _black_grabs(out)
 
 
 def main():

@@ -392,6 +392,17 @@ class Desktop:
             current = parent
         return lambda point: all(inside(rects, (point[0] - dx, point[1] - dy)) for rects, dx, dy in chain)
 
+    def frames_around(self, window):
+        """The windows between `window` and the root (a reparenting window manager's frame), inner first."""
+        frames = []
+        while True:
+            out = self.x("xwininfo", "-id", hex(window), "-tree")
+            parent = int(out.split("Parent window id: ")[1].split()[0], 16)
+            if parent == int(out.split("Root window id: ")[1].split()[0], 16):
+                return frames
+            frames.append(parent)
+            window = parent
+
     def compositing(self):
         return bool(x11.selection_owner(self.display, "_NET_WM_CM_S0"))
 

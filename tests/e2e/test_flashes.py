@@ -4,7 +4,7 @@ compositor, also while a compositor starts and stops under the running figure.""
 import time
 import unittest
 
-from flashes import count_black
+from flashes import BackgroundCount, count_black
 from harness import DesktopTestCase, wait_for, x11
 from test_window import DESKTOP, GRIP, HEIGHT, WIDTH, position
 
@@ -26,49 +26,77 @@ class NoFlashesComposited(NoFlashes):
 
 
 class CompositorComingAndGoing(DesktopTestCase):
-    """xcompmgr started and stopped under the running figure: within 200 ms of the change of owner of
-    _NET_WM_CM_S0 the window is cut out the other way (alpha and an input shape with a compositor, the
-    bounding shape without), and from then on no grab holds a black pixel.
+    """xcompmgr started and stopped twice under the running figure while its area is grabbed all the
+    time: within 200 ms of each change of owner of _NET_WM_CM_S0 the figure is cut out the other way,
+    and no grab holds a black pixel, but in two instants:
 
-    The changes themselves are not grabbed. When a compositor ends, the X server itself puts the
-    window's own pixels back on the screen, the see-through ones black, before any program can hear
-    of it; they stay until the bounding shape is set a few milliseconds later (only a bounding shape
-    kept under the compositor as well would avoid that, at about three times the X server's work per
-    frame). While xcompmgr starts, its first paintings can show the whole area black (the program
-    from before this change showed that as well)."""
+    - When a compositor exits, the X server shows the window's own pixels itself, the see-through
+      ones black, until the program has heard of it (a millisecond or two). The window's bounding
+      shape holds every pose and no more, so only pixels beside the pose show: a few percent of
+      the window.
+    - When xcompmgr takes over, its first paintings of the window can show the whole area black
+      for a few tens of milliseconds (the program before the window kept its poses' union under a
+      compositor showed that as well)."""
 
-    def path(self, prog):
-        """"input" (no bounding shape, clicks on a corner pass through) or "bounding"."""
-        bounded, _ = self.desk.shape(prog.window, x11.SHAPE_BOUNDING)
-        if bounded:
-            return "bounding"
-        return "input" if not self.desk.input_region(prog.window)((2, 2)) else "none"
+    STOP_FLASH_SECONDS = 0.02   # how long after the compositor's exit a grab may still show it
+    STOP_FLASH_SHARE = 0.15     # of the window's pixels, at most
+    START_SECONDS = 0.3         # after xcompmgr is started
 
-    def switched(self, prog, path, owned):
-        wait_for(lambda: bool(self.desk.compositing()) == owned, what=f"_NET_WM_CM_S0 {'owned' if owned else 'free'}",
-                 interval=0.002)
+    def areas(self, chain, kind):
+        return [sum(w * h for _, _, w, h in x11.shape_rectangles(self.desk.display, window, kind)[1])
+                for window in chain]
+
+    def cut(self, chain):
+        """"alpha": clicks land on less than the bounding shape holds (a compositor shows the pixels'
+        alpha, the input shape is the pose); "shape": the bounding shape is the pose and clicks land
+        on all of it. The smallest shape of each kind along the window and its frames counts."""
+        bounding, clickable = min(self.areas(chain, x11.SHAPE_BOUNDING)), min(self.areas(chain, x11.SHAPE_INPUT))
+        if clickable < bounding:
+            return "alpha"
+        return "shape" if bounding < WIDTH * HEIGHT else "none"
+
+    def switched(self, chain, cut, owned):
+        wait_for(lambda: self.desk.compositing() == owned, what=f"_NET_WM_CM_S0 {'owned' if owned else 'free'}",
+                 interval=0.02)
         changed = time.monotonic()
-        wait_for(lambda: self.path(prog) == path, what=f"the {path} path", interval=0.005)
+        wait_for(lambda: self.cut(chain) == cut, what=f"the figure cut out by {cut}", interval=0.005)
         return time.monotonic() - changed
 
-    def test_switches_within_200_ms(self):
+    def test_switches_within_200_ms_without_a_black_grab(self):
         backdrop = self.desk.desktop_backdrop(DESKTOP)
         self.addCleanup(backdrop.close)
         prog = self.start(position(600, 300))
         g = prog.wait_geometry((600, 300, WIDTH, HEIGHT))
         self.drawn(prog, GRIP)
-        self.assertEqual(self.path(prog), "bounding")
-        delays = []
+        chain = [prog.window] + self.desk.frames_around(prog.window)
+        self.assertEqual(self.cut(chain), "shape")
+        # Once every pose has been shown the window holds all of them and the frame only the pose.
+        wait_for(lambda: self.areas(chain, x11.SHAPE_BOUNDING)[0] > min(self.areas(chain, x11.SHAPE_BOUNDING)),
+                 what="the window to hold every pose")
+        grabs = BackgroundCount(self.desk, g)
+        delays, starts, stops = [], [], []
         for _ in range(2):
+            starts.append(time.monotonic())
             compositor = self.desk.spawn("xcompmgr", ["xcompmgr"])
-            delays.append(self.switched(prog, "input", True))
-            self.assertEqual(count_black(self.desk, g, 300), (0, 0), "with the compositor")
+            delays.append(self.switched(chain, "alpha", True))
+            time.sleep(0.5)
+            stops.append(time.monotonic())
             compositor.terminate()
             compositor.wait()
             self.desk.forget(compositor)
-            delays.append(self.switched(prog, "bounding", False))
-            self.assertEqual(count_black(self.desk, g, 300), (0, 0), "after the compositor")
-        self.assertLess(max(delays), 0.2, f"seconds from the change of owner to the other path: {delays}")
+            delays.append(self.switched(chain, "shape", False))
+            time.sleep(0.5)
+        count, black = grabs.finish()
+        self.assertLess(max(delays), 0.2, f"seconds from the change of owner to the other cut: {delays}")
+        self.assertGreater(count, 200, "grabs taken")
+        def explained(t, n):
+            return (any(0 <= t - stop < self.STOP_FLASH_SECONDS for stop in stops) and
+                    n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or any(0 <= t - start < self.START_SECONDS
+                                                                      for start in starts)
+        unexplained = [(round(t - stops[0], 4), n) for t, n in black if not explained(t, n)]
+        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop, pixels) of {count}")
+        stop_flashes = [n for t, n in black if any(0 <= t - stop < self.STOP_FLASH_SECONDS for stop in stops)]
+        self.assertLessEqual(len(stop_flashes), 2 * len(stops), f"black grabs in the instants of exit: {stop_flashes}")
 
 
 if __name__ == "__main__":
