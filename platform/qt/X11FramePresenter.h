@@ -27,8 +27,11 @@
 // then the window's new shape, then the frame's. Once every frame of a generation is known,
 // the window keeps the union of all its poses and only the frame is reshaped: the window
 // manager sees no change of the window's shape, copies nothing, and the X server does a
-// quarter of the work. With a compositor the window is see-through by alpha and the region
-// is only the input shape (where clicks land).
+// quarter of the work; should the window manager copy the hull to its frame all the same, the
+// frame is cut back to the pose as soon as its shape notice arrives. With a compositor the
+// window is see-through by alpha and the region is only the input shape (where clicks land),
+// but the bounding shape is still the hull: when the compositor exits, the X server shows the
+// window's own pixels before anyone can react, and then only within the hull.
 class X11FramePresenter : public QAbstractNativeEventFilter {
 public:
     X11FramePresenter() = default;
