@@ -234,10 +234,17 @@ steady_cpu() {
   wait_until 20 has_window "$display" "$class"
   sleep "$WARMUP"
   wid=$(window_of "$display" "$class")
-  if DISPLAY=$display xwininfo -id "$wid" -shape | grep -q 'Window shape extents'; then
+  # An input shape on the window or its frame means alpha cuts the figure out (the bounding
+  # shape, if any, then holds every pose); otherwise the bounding shape does.
+  local parent shapes
+  parent=$(DISPLAY=$display xwininfo -id "$wid" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  shapes=$(DISPLAY=$display xwininfo -id "$wid" -shape; DISPLAY=$display xwininfo -id "$parent" -shape)
+  if grep -q 'Input shape extents' <<<"$shapes"; then
+    echo "$prefix.cut=ARGB + input shape"
+  elif grep -q 'Window shape extents' <<<"$shapes"; then
     echo "$prefix.cut=bounding shape"
   else
-    echo "$prefix.cut=ARGB + input shape"
+    echo "$prefix.cut=none"
   fi
   named=("program=$pid" "xvfb=$(cat "$dir/Xvfb.pid")" "openbox=$(cat "$dir/openbox.pid")")
   [[ -f $dir/xcompmgr.pid ]] && named+=("xcompmgr=$(cat "$dir/xcompmgr.pid")")

@@ -81,13 +81,6 @@ void X11FramePresenter::DropFrames() {
     keptCount_ = 0;
     current_ = holds_ = -1;
     xcb_xfixes_set_region(connection_, hull_, 0, nullptr);
-    // Under a compositor the old hull would cut the new generation's poses: the window is whole
-    // again until the new hull is known. Without one the next shape is the exact pose anyway.
-    if (windowHull_ && compositing_) {
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        windowHull_ = false;
-    }
     hullShown_ = false;
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
@@ -217,14 +210,12 @@ void X11FramePresenter::SetCompositing(bool compositing) {
     if (compositing == compositing_) return;
     compositing_ = compositing;
     if (compositing_) {
-        // The hull stays (the frame takes it too); without one the window is whole. Either way
-        // the whole frame is drawn again, so that beside the pose only see-through pixels remain.
-        if (!windowHull_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        if (frame_)
-            xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0,
-                                               windowHull_ ? hull_ : XCB_NONE);
+        // Whole again, and drawn whole: beside the pose the window still holds older pictures.
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
         shaped_ = hullShown_ = false;
         holds_ = -1;
+        StopWatchingFrame();
         frameKnown_ = false;  // looked for again, with the input shape moved to it
     } else {
         xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
@@ -235,38 +226,43 @@ void X11FramePresenter::SetCompositing(bool compositing) {
 void X11FramePresenter::Reshape() {
     const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
     if (!frameKnown_) {
+        StopWatchingFrame();
         frame_ = FindFrame();
         frameKnown_ = true;
-        if (frame_) xcb_shape_select_input(connection_, frame_, 1);
         // Under a compositor the frame takes the input shape; the window's own stays whole.
         if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
-    const bool allKept = keptCount_ == int(kept_.size());
     if (compositing_) {
-        // Alpha cuts the figure out; the bounding shape is the hull all the same, so that when the
-        // compositor goes away the X server, which then shows the window's own pixels before any
-        // program hears of it, shows the see-through ones only within the hull, and the switch
-        // back needs no new shape of the window (which the window manager would copy).
-        // The frame first: where it holds more than the window, its own black insides show.
-        if (allKept && !windowHull_ && target != empty_) {
-            if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-            windowHull_ = true;
-        }
+        // Alpha cuts the figure out. A bounding shape (even the hull, set once) would make the
+        // compositor clip every painting to it: about 0.2 % of a core more, measured.
         reshaped_ = std::uint16_t(
             xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
         return;
     }
-    // The window takes the hull while the frame still clips it to the old pose, so nothing
-    // shows until the frame's shape moves straight from the old pose to the new one.
-    if (frame_ && (shaped_ || windowHull_) && target != empty_ && allKept) {
-        if (!windowHull_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        windowHull_ = hullShown_ = shaped_ = true;
+    // Once every pose is known, the window keeps their union and only the frame is reshaped.
+    if (frame_ && target != empty_ && keptCount_ == int(kept_.size())) {
+        const bool takesHull = !hullShown_;
+        if (takesHull) {
+            // The window manager will copy the window's new shape to its frame: its shape
+            // notices are followed for a few ticks, so that the copy can be undone.
+            xcb_shape_select_input(connection_, frame_, 1);
+            watchTicks_ = 3;
+        } else if (watchTicks_ == 1) {
+            StopWatchingFrame();
+        } else if (watchTicks_ > 1) {
+            --watchTicks_;
+        }
+        // A frame that clips the window to the old pose lets the window take the hull first; a
+        // whole one (after a compositor, or a new frame) takes the pose first. Either way nothing
+        // beside a pose shows.
+        if (takesHull && shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
         reshaped_ = ShapeFrameToPose();
+        if (takesHull && !shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
+        hullShown_ = shaped_ = true;
         xcb_xfixes_copy_region(connection_, target, shown_);
         return;
     }
-    windowHull_ = hullShown_ = false;
+    hullShown_ = false;
     reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
     if (frame_ && shaped_) {
         xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
@@ -275,6 +271,11 @@ void X11FramePresenter::Reshape() {
     if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
     xcb_xfixes_copy_region(connection_, target, shown_);
     shaped_ = true;
+}
+
+void X11FramePresenter::StopWatchingFrame() {
+    if (watchTicks_ > 0 && frame_) xcb_shape_select_input(connection_, frame_, 0);
+    watchTicks_ = 0;
 }
 
 std::uint16_t X11FramePresenter::ShapeFrameToPose() {
@@ -369,7 +370,7 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         // after the frame was given the pose, and the frame would show the hull (old pictures
         // beside the pose) until the next tick: it is cut back to the pose at once. Our own
         // reshaping of the frame reports the sequence number of its request.
-        if (hullShown_ && !compositing_ && notify->affected_window == frame_ &&
+        if (hullShown_ && watchTicks_ > 0 && notify->affected_window == frame_ &&
             notify->shape_kind == XCB_SHAPE_SK_BOUNDING && !OwnFrameShape(*notify)) {
             ShapeFrameToPose();
             xcb_flush(connection_);

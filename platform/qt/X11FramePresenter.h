@@ -27,11 +27,10 @@
 // then the window's new shape, then the frame's. Once every frame of a generation is known,
 // the window keeps the union of all its poses and only the frame is reshaped: the window
 // manager sees no change of the window's shape, copies nothing, and the X server does a
-// quarter of the work; should the window manager copy the hull to its frame all the same, the
-// frame is cut back to the pose as soon as its shape notice arrives. With a compositor the
-// window is see-through by alpha and the region is only the input shape (where clicks land),
-// but the bounding shape is still the hull: when the compositor exits, the X server shows the
-// window's own pixels before anyone can react, and then only within the hull.
+// quarter of the work; the window manager copies the hull to its frame once, when the window
+// takes it, and the frame is cut back to the pose as soon as that shape notice arrives. With a
+// compositor the window is see-through by alpha and the region is only the input shape (where
+// clicks land).
 class X11FramePresenter : public QAbstractNativeEventFilter {
 public:
     X11FramePresenter() = default;
@@ -79,6 +78,7 @@ private:
     void SetCompositing(bool compositing);
     void Reshape();
     std::uint16_t ShapeFrameToPose();
+    void StopWatchingFrame();
     bool OwnFrameShape(const xcb_shape_notify_event_t& notify) const;
     std::uint32_t FindFrame();
     void ClearOutside(int width, int height);
@@ -87,8 +87,7 @@ private:
     std::uint32_t window_ = 0, root_ = 0, gc_ = 0, clearGc_ = 0;
     std::uint32_t empty_ = 0, shared_ = 0, shown_ = 0;  // regions: nothing, scratch, the shape now set
     std::uint32_t hull_ = 0;  // region: every pose of the generation kept so far
-    bool windowHull_ = false;  // the window's bounding shape is the hull (with or without a compositor)
-    bool hullShown_ = false;   // no compositor: the window's bounding shape is the hull, the frame's the pose
+    bool hullShown_ = false;  // the window's bounding shape is the hull, the frame's the pose
     bool shaped_ = false;                              // shown_ holds the bounding shape now set
     std::uint8_t depth_ = 0;
     std::uint64_t generation_ = 0;
@@ -111,6 +110,7 @@ private:
     std::uint8_t shapeNotify_ = 0;      // the shape extension's
     std::array<FrameShape, 8> frameShapes_{};
     std::size_t nextFrameShape_ = 0;
+    int watchTicks_ = 0;  // ticks left to follow the frame's shape notices, after the window took the hull
     bool frameKnown_ = false;
     std::uint32_t frame_ = 0;  // the window manager's frame, when it is just the window's size
 };
