@@ -234,18 +234,21 @@ steady_cpu() {
   wait_until 20 has_window "$display" "$class"
   sleep "$WARMUP"
   wid=$(window_of "$display" "$class")
-  # An input shape on the window or its frame means alpha cuts the figure out (the bounding
-  # shape, if any, then holds every pose); otherwise the bounding shape does.
-  local parent shapes
+  # Clicks landing on less than the bounding shape shows (an input shape on the window or its
+  # frame) mean alpha cuts the figure out; otherwise the bounding shape does.
+  local parent
   parent=$(DISPLAY=$display xwininfo -id "$wid" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  shapes=$(DISPLAY=$display xwininfo -id "$wid" -shape; DISPLAY=$display xwininfo -id "$parent" -shape)
-  if grep -q 'Input shape extents' <<<"$shapes"; then
-    echo "$prefix.cut=ARGB + input shape"
-  elif grep -q 'Window shape extents' <<<"$shapes"; then
-    echo "$prefix.cut=bounding shape"
-  else
-    echo "$prefix.cut=none"
-  fi
+  echo "$prefix.cut=$(python3 - "$REPO/tests/e2e" "$display" "$wid" "$parent" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import x11
+display, windows = sys.argv[2], [int(w, 0) for w in sys.argv[3:] if w]
+def area(kind):
+    return min(sum(w * h for _, _, w, h in x11.shape_rectangles(display, window, kind)[1]) for window in windows)
+bounding, clickable = area(x11.SHAPE_BOUNDING), area(x11.SHAPE_INPUT)
+print("ARGB + input shape" if clickable < bounding else "bounding shape")
+PY
+)"
   named=("program=$pid" "xvfb=$(cat "$dir/Xvfb.pid")" "openbox=$(cat "$dir/openbox.pid")")
   [[ -f $dir/xcompmgr.pid ]] && named+=("xcompmgr=$(cat "$dir/xcompmgr.pid")")
   probe cpu "$SECONDS_PER_WINDOW" "$prefix" "${named[@]}"
