@@ -240,18 +240,14 @@ void X11FramePresenter::Reshape() {
         return;
     }
     // Once every pose is known, the window keeps their union and only the frame is reshaped.
-    if (frame_ && target != empty_ && keptCount_ == int(kept_.size())) {
+    if (settleTicks_ > 0) --settleTicks_;
+    if (frame_ && target != empty_ && keptCount_ == int(kept_.size()) && settleTicks_ == 0) {
         const bool takesHull = !hullShown_;
-        if (takesHull) {
-            // The window manager will copy the window's new shape to its frame: its shape
-            // notices are followed for a few ticks, so that the copy can be undone.
-            xcb_shape_select_input(connection_, frame_, 1);
-            watchTicks_ = 3;
-        } else if (watchTicks_ == 1) {
-            StopWatchingFrame();
-        } else if (watchTicks_ > 1) {
-            --watchTicks_;
-        }
+        // The window manager copies the window's shape to its frame when the window takes the
+        // hull, and again on its own occasions: the frame's shape notices are followed all the
+        // while, so that each copy is undone at once.
+        if (!watchingFrame_) xcb_shape_select_input(connection_, frame_, 1);
+        watchingFrame_ = true;
         // A frame that clips the window to the old pose lets the window take the hull first; a
         // whole one (after a compositor, or a new frame) takes the pose first. Either way nothing
         // beside a pose shows.
@@ -274,8 +270,8 @@ void X11FramePresenter::Reshape() {
 }
 
 void X11FramePresenter::StopWatchingFrame() {
-    if (watchTicks_ > 0 && frame_) xcb_shape_select_input(connection_, frame_, 0);
-    watchTicks_ = 0;
+    if (watchingFrame_ && frame_) xcb_shape_select_input(connection_, frame_, 0);
+    watchingFrame_ = false;
 }
 
 std::uint16_t X11FramePresenter::ShapeFrameToPose() {
@@ -358,6 +354,10 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         if (notify->owner != XCB_NONE) {
             compositorArrived_ = !compositing_;
         } else {
+            // Busy with the compositor's exit, window managers copy the window's shape to their
+            // frame again at moments of their own for a while: the exact poses go to both for a
+            // second, so that every such copy is right, before the window takes the hull again.
+            if (compositing_) settleTicks_ = int(kept_.size());
             SetCompositing(false);
             Reshape();
             Redraw();
@@ -370,7 +370,7 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         // after the frame was given the pose, and the frame would show the hull (old pictures
         // beside the pose) until the next tick: it is cut back to the pose at once. Our own
         // reshaping of the frame reports the sequence number of its request.
-        if (hullShown_ && watchTicks_ > 0 && notify->affected_window == frame_ &&
+        if (hullShown_ && notify->affected_window == frame_ &&
             notify->shape_kind == XCB_SHAPE_SK_BOUNDING && !OwnFrameShape(*notify)) {
             ShapeFrameToPose();
             xcb_flush(connection_);

@@ -110,7 +110,8 @@ private:
     std::uint8_t shapeNotify_ = 0;      // the shape extension's
     std::array<FrameShape, 8> frameShapes_{};
     std::size_t nextFrameShape_ = 0;
-    int watchTicks_ = 0;  // ticks left to follow the frame's shape notices, after the window took the hull
+    bool watchingFrame_ = false;  // the frame's shape notices are selected
+    int settleTicks_ = 0;         // after a compositor's exit: ticks left on the exact poses
     bool frameKnown_ = false;
     std::uint32_t frame_ = 0;  // the window manager's frame, when it is just the window's size
 };
