@@ -2,9 +2,12 @@
 // counts the grabs that hold pure-black pixels (the figure has none). A flash lasts about one
 // server frame, so screenshots miss it; thousands of grabs find what a user sees as flicker.
 //
-//   count_black_pixels X Y WIDTH HEIGHT GRABS   (on $DISPLAY)
-//   prints: grabs=N black_grabs=M black_pixels=P black_at=T:B,T:B,... (each black grab: when it
-//   began, CLOCK_MONOTONIC seconds, and its black pixels; "-" for none)
+//   count_black_pixels X Y WIDTH HEIGHT GRABS [BESIDE]   (on $DISPLAY)
+//   prints: grabs=N black_grabs=M black_pixels=P black_at=T:B:D,... (each black grab: when it
+//   began, CLOCK_MONOTONIC seconds, its black pixels, and D of them in the BESIDE columns; "-" for
+//   none)
+// With BESIDE, that many columns left of the rectangle are grabbed with it: a strip of desktop
+// that tells a flash of the whole screen from one of the window in the same grab.
 // SIGTERM ends it early, with the counts so far: a test grabs while it changes the desktop.
 #include <csignal>
 #include <cstdint>
@@ -28,11 +31,13 @@ double Now() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT GRABS\n", argv[0]);
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT GRABS [BESIDE]\n", argv[0]);
         return 2;
     }
-    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    const int beside = argc == 7 ? std::atoi(argv[6]) : 0;
+    const int x = std::atoi(argv[1]) - beside, y = std::atoi(argv[2]), w = std::atoi(argv[3]) + beside,
+              h = std::atoi(argv[4]);
     const long grabs = std::atol(argv[5]);
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
@@ -56,16 +61,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the grab failed\n");
             return 2;
         }
-        const int bytes = xcb_get_image_data_length(image);
+        if (xcb_get_image_data_length(image) < w * h * 4) {
+            std::fprintf(stderr, "the grab came back short\n");
+            return 2;
+        }
         const std::uint8_t* data = xcb_get_image_data(image);
-        long black = 0;
-        for (int i = 0; i + 3 < bytes; i += 4)  // 32 bits a pixel, blue green red, then padding
-            black += data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0;
+        long black = 0, blackBeside = 0;
+        for (int row = 0; row < h; ++row) {
+            for (int column = 0; column < w; ++column) {
+                const std::uint8_t* p = data + (std::size_t(row) * std::size_t(w) + std::size_t(column)) * 4;
+                // 32 bits a pixel, blue green red, then padding
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++(column < beside ? blackBeside : black);
+            }
+        }
         blackPixels += black;
         blackGrabs += black > 0;
         if (black > 0) {
-            char at[48];
-            std::snprintf(at, sizeof at, "%s%.6f:%ld", blackAt.empty() ? "" : ",", started, black);
+            char at[64];
+            std::snprintf(at, sizeof at, "%s%.6f:%ld:%ld", blackAt.empty() ? "" : ",", started, black, blackBeside);
             blackAt += at;
         }
         std::free(image);

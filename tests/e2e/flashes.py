@@ -30,9 +30,9 @@ def _counts(out):
 
 
 def _black_grabs(out):
-    """[(monotonic time the grab began, its black pixels)]"""
+    """[(monotonic time the grab began, its black pixels, black pixels of the desktop beside)]"""
     listed = dict(item.split("=") for item in out.split())["black_at"]
-    return [] if listed == "-" else [(float(t), int(n)) for t, n in (item.split(":") for item in listed.split(","))]
+    return [] if listed == "-" else [(float(t), int(n), int(d)) for t, n, d in (item.split(":") for item in listed.split(","))]
 
 
 def count_black(desk, geometry, grabs):
@@ -43,12 +43,13 @@ def count_black(desk, geometry, grabs):
 
 
 class BackgroundCount:
-    """Grabs the rectangle again and again while the caller changes the desktop; `finish` returns
-    the number of grabs and the black ones as [(time.monotonic() it began, black pixels)]."""
+    """Grabs the rectangle, and `beside` columns of desktop left of it, again and again while the
+    caller changes the desktop; `finish` returns the number of grabs and the black ones as
+    [(time.monotonic() it began, black pixels in the rectangle, black pixels beside it)]."""
 
-    def __init__(self, desk, geometry):
-        self.proc = subprocess.Popen([str(counter_path()), *map(str, geometry), str(10**9)], env=desk.client_env(),
-                                     stdout=subprocess.PIPE, text=True)
+    def __init__(self, desk, geometry, beside=0):
+        self.proc = subprocess.Popen([str(counter_path()), *map(str, geometry), str(10**9), str(beside)],
+                                     env=desk.client_env(), stdout=subprocess.PIPE, text=True)
 
     def finish(self):
         self.proc.send_signal(signal.SIGTERM)

@@ -26,20 +26,23 @@ class NoFlashesComposited(NoFlashes):
 
 
 class CompositorComingAndGoing(DesktopTestCase):
-    """xcompmgr started and stopped twice under the running figure while its area is grabbed all the
-    time: within 200 ms of each change of owner of _NET_WM_CM_S0 the figure is cut out the other way,
-    and no grab holds a black pixel, but in two instants:
+    """xcompmgr started and stopped twice under the running figure while its area, and a strip of
+    desktop beside it, is grabbed all the time: within 200 ms of each change of owner of
+    _NET_WM_CM_S0 the figure is cut out the other way, and no grab holds a black pixel, but in two
+    instants that are not the program's:
 
-    - When a compositor exits, the X server shows the window's own pixels itself, the see-through
-      ones black, until the program has heard of it and cut the window out again (a few
-      milliseconds); the figure's own pixels stay as they are. (A bounding shape kept under the compositor would narrow this, at
-      about 0.2 % of a core all the time.)
-    - When xcompmgr takes over, its first paintings of the window can show the whole area black
-      for a few tens of milliseconds."""
+    - When xcompmgr takes over, it shows the whole screen black for a moment before its first
+      picture: the strip of desktop beside the figure is all black in the same grab.
+    - When a compositor exits, the X server shows every 32-bit window's own pixels itself, the
+      see-through ones black, until their program has heard of it; this one then cuts the window
+      out again within a few milliseconds. Only the see-through pixels show it, never the desktop
+      beside. (A bounding shape kept under the compositor would narrow this, at about 0.2 % of a
+      core all the time.)"""
 
     STOP_FLASH_SECONDS = 0.02   # how long after the compositor's exit a grab may still show it
     STOP_FLASH_SHARE = 0.6      # of the window's pixels, at most: the see-through ones
     START_SECONDS = 0.3         # after xcompmgr is started
+    BESIDE = 32                 # columns of desktop grabbed left of the figure
 
     def areas(self, chain, kind):
         return [sum(w * h for _, _, w, h in x11.shape_rectangles(self.desk.display, window, kind)[1])
@@ -72,7 +75,7 @@ class CompositorComingAndGoing(DesktopTestCase):
         # Once every pose has been shown the window holds all of them and the frame only the pose.
         wait_for(lambda: self.areas(chain, x11.SHAPE_BOUNDING)[0] > min(self.areas(chain, x11.SHAPE_BOUNDING)),
                  what="the window to hold every pose")
-        grabs = BackgroundCount(self.desk, g)
+        grabs = BackgroundCount(self.desk, g, self.BESIDE)
         delays, starts, stops = [], [], []
         for _ in range(2):
             starts.append(time.monotonic())
@@ -88,12 +91,12 @@ class CompositorComingAndGoing(DesktopTestCase):
         count, black = grabs.finish()
         self.assertLess(max(delays), 0.2, f"seconds from the change of owner to the other cut: {delays}")
         self.assertGreater(count, 200, "grabs taken")
-        def explained(t, n):
-            return (any(0 <= t - stop < self.STOP_FLASH_SECONDS for stop in stops) and
-                    n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or any(0 <= t - start < self.START_SECONDS
-                                                                      for start in starts)
-        unexplained = [(round(t - stops[0], 4), n) for t, n in black if not explained(t, n)]
-        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop, pixels) of {count}")
+        def explained(t, n, beside):
+            at_exit = any(0 <= t - stop < self.STOP_FLASH_SECONDS for stop in stops)
+            at_start = any(0 <= t - start < self.START_SECONDS for start in starts)
+            return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or (at_start and beside == self.BESIDE * HEIGHT)
+        unexplained = [(round(t - stops[0], 4), n, beside) for t, n, beside in black if not explained(t, n, beside)]
+        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop, pixels, beside) of {count}")
 
 
 if __name__ == "__main__":
