@@ -88,45 +88,58 @@ void FigureWidget::paintEvent(QPaintEvent*) {
     if (imageVisible_ && !frame_.isNull()) painter.drawImage(0, 0, frame_);
 }
 
+namespace {
+
+DragGesture::Button GestureButton(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return DragGesture::Button::Left;
+        case Qt::MiddleButton: return DragGesture::Button::Middle;
+        case Qt::RightButton: return DragGesture::Button::Right;
+        default: return DragGesture::Button::None;
+    }
+}
+
+DragGesture::Point GesturePoint(QPoint point) { return {point.x(), point.y()}; }
+
+}  // namespace
+
 void FigureWidget::mousePressEvent(QMouseEvent* event) {
-    pressButton_ = event->button();
-    if (placement_) pressPointer_ = placement_->Pointer();
-    if (form_) pressWindow_ = {form_->Left(), form_->Top()};
-    moved_ = movingByHand_ = false;
+    if (placement_ && form_) drag_.Press(GestureButton(event->button()), GesturePoint(placement_->Pointer()), {form_->Left(), form_->Top()});
     if (form_) form_->Scr1MouseDown();
 }
 
 void FigureWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!movePending_ || event->buttons() == Qt::NoButton || !placement_) return;
-    const QPoint pointer = placement_->Pointer();
-    if (pointer == pressPointer_) return;
-    moved_ = true;
-    if (!movingByHand_ && pressButton_ == Qt::LeftButton) {
-        // From the press on: the window manager's loop catches up with the travel so far.
-        movePending_ = false;
-        if (x11::StartWindowManagerMove(windowHandle(), pressPointer_)) return;
-        movePending_ = true;
+    if (event->buttons() == Qt::NoButton || !placement_) return;
+    const DragGesture::Point pointer = GesturePoint(placement_->Pointer());
+    const bool wasByHand = drag_.ByHand();
+    switch (drag_.Move(pointer)) {
+        case DragGesture::Step::None: return;
+        case DragGesture::Step::SystemMove: {
+            // From the press on: the window manager's loop catches up with the travel so far.
+            const DragGesture::Point pressed = drag_.PressedAt();
+            if (x11::StartWindowManagerMove(windowHandle(), QPoint(pressed.x, pressed.y))) return;
+            drag_.FollowByHand();  // no window manager to take it
+            break;
+        }
+        case DragGesture::Step::FollowByHand: break;
     }
-    if (!movingByHand_) grabMouse();
-    movingByHand_ = true;
-    DragByHand(pointer);
+    if (!wasByHand) grabMouse();
+    FollowPointer(pointer);
 }
 
-void FigureWidget::DragByHand(QPoint pointer) {
-    const QPoint travel = pointer - pressPointer_;
-    if (form_) form_->FormDragged(pressWindow_.x() + travel.x(), pressWindow_.y() + travel.y());
+void FigureWidget::FollowPointer(DragGesture::Point pointer) {
+    const DragGesture::Point window = drag_.WindowAt(pointer);
+    if (form_) form_->FormDragged(window.x, window.y);
 }
 
 void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != pressButton_) return;
-    if (movingByHand_) {
-        DragByHand(placement_->Pointer());
+    const DragGesture::Button button = GestureButton(event->button());
+    if (button == DragGesture::Button::None || button != drag_.Pressed()) return;
+    if (drag_.ByHand()) {
+        FollowPointer(GesturePoint(placement_->Pointer()));
         releaseMouse();
     }
-    const bool click = !moved_;
-    movePending_ = movingByHand_ = moved_ = false;
-    pressButton_ = Qt::NoButton;
-    if (click && event->button() == Qt::RightButton) OpenContextMenu(event->globalPosition().toPoint());
+    if (drag_.Release(button)) OpenContextMenu(event->globalPosition().toPoint());
 }
 
 void FigureWidget::mouseDoubleClickEvent(QMouseEvent* event) {

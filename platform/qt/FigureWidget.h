@@ -10,6 +10,7 @@
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
 #include "platform/qt/X11FramePresenter.h"
+#include "window/DragGesture.h"
 
 class TFrm1;
 class WindowPlacement;
@@ -28,7 +29,7 @@ public:
     bool KeepsFrame(figure::FrameKey key) const { return presenter_.Keeps(key); }
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
-    void StartMove() { movePending_ = true; }
+    void StartMove() { drag_.Arm(); }
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -44,7 +45,7 @@ protected:
 
 private:
     void ApplyMask();
-    void DragByHand(QPoint pointer);
+    void FollowPointer(DragGesture::Point pointer);
     void OpenContextMenu(QPoint globalPos);
 
     TFrm1* form_ = nullptr;
@@ -58,12 +59,8 @@ private:
     bool closing_ = false;
     bool focusBackAfterGrab_ = false;  // the coming activation is no new visit of the user's
 
-    // Dragging: a press arms it, the first movement starts it, the release ends it. The left
-    // button hands it to the window manager's move loop; the others (and the left one with
-    // no window manager) are moved here, with the pointer grabbed until the release.
-    bool movePending_ = false;
-    bool movingByHand_ = false;
-    bool moved_ = false;
-    Qt::MouseButton pressButton_ = Qt::NoButton;
-    QPoint pressPointer_, pressWindow_;  // the pointer and the form's position at the press
+    // The left button hands a drag to the window manager's move loop; the others (and the
+    // left one with no window manager) are followed here, with the pointer grabbed until the
+    // release.
+    DragGesture drag_;
 };

@@ -144,64 +144,53 @@ double FigureWindow::NowMs() const {
     return double(now.QuadPart) * 1000.0 / double(frequency_.QuadPart);
 }
 
-// Moves by hand follow the pointer from where it and the window are now.
-void FigureWindow::Anchor() {
-    pressCursor_ = CursorPosition();
+DragGesture::Point FigureWindow::WindowPosition() const {
     RECT bounds{};
     GetWindowRect(hwnd_, &bounds);
-    pressWindow_ = {bounds.left, bounds.top};
+    return {bounds.left, bounds.top};
 }
 
-void FigureWindow::Press(int button) {
-    Anchor();
-    pressedButton_ = button;
-    movePending_ = movingByHand_ = moved_ = false;
+void FigureWindow::Press(DragGesture::Button button) {
+    const POINT cursor = CursorPosition();
+    drag_.Press(button, {cursor.x, cursor.y}, WindowPosition());
     SetCapture(hwnd_);
     if (form_) form_->Scr1MouseDown();
 }
 
 void FigureWindow::Motion(WPARAM keys) {
-    if (pressedButton_ == 0 || (!movePending_ && !movingByHand_)) return;
-    const WPARAM held = pressedButton_ == 1 ? MK_LBUTTON : pressedButton_ == 2 ? MK_MBUTTON : MK_RBUTTON;
+    if (!drag_.Following()) return;
+    const DragGesture::Button pressed = drag_.Pressed();
+    const WPARAM held = pressed == DragGesture::Button::Left     ? MK_LBUTTON
+                        : pressed == DragGesture::Button::Middle ? MK_MBUTTON
+                                                                 : MK_RBUTTON;
     if (!(keys & held)) {  // released where we did not see it
-        pressedButton_ = 0;
-        movePending_ = movingByHand_ = false;
+        drag_.Cancel();
         return;
     }
     // Wine hands the capture away when a click activates the window: take it back.
     if (GetCapture() != hwnd_) SetCapture(hwnd_);
     const POINT cursor = CursorPosition();
-    const int dx = cursor.x - pressCursor_.x, dy = cursor.y - pressCursor_.y;
-    if (dx == 0 && dy == 0) return;
-    moved_ = true;
-    if (form_) form_->FormDragged(pressWindow_.x + dx, pressWindow_.y + dy);
-    if (movingByHand_) return;
-    movePending_ = false;
-    if (pressedButton_ != 1) {
-        // The system move loop on a right press would swallow the release (and the menu).
-        movingByHand_ = true;
-        return;
-    }
+    const DragGesture::Point pointer{cursor.x, cursor.y};
+    const DragGesture::Step step = drag_.Move(pointer);
+    if (step == DragGesture::Step::None) return;
+    const DragGesture::Point window = drag_.WindowAt(pointer);
+    if (form_) form_->FormDragged(window.x, window.y);
+    if (step == DragGesture::Step::FollowByHand) return;
     // From here the system's move loop follows the pointer until the button is released.
-    pressedButton_ = 0;
     ReleaseCapture();
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
     // A loop that ended with the button still held (Wine's, under load) leaves the rest to us.
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
-        Anchor();
-        pressedButton_ = 1;
-        movingByHand_ = moved_ = true;
+        const POINT now = CursorPosition();
+        drag_.FollowByHandFrom({now.x, now.y}, WindowPosition());
         SetCapture(hwnd_);
     }
 }
 
-void FigureWindow::Release(int button) {
-    if (button != pressedButton_) return;
-    const bool click = !moved_;
-    pressedButton_ = 0;
-    movePending_ = movingByHand_ = moved_ = false;
+void FigureWindow::Release(DragGesture::Button button) {
+    if (button != drag_.Pressed()) return;
     ReleaseCapture();
-    if (click && button == 3 && form_) {
+    if (drag_.Release(button) && form_) {
         if (const auto chosen = TrackContextMenu(hwnd_, form_->Marks(), CursorPosition())) form_->MenuClick(*chosen);
     }
 }
@@ -230,19 +219,19 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitAfterTick(NowMs())), nullptr);
             if (form_) form_->Tmr1Timer();
             return 0;
-        case WM_LBUTTONDOWN: Press(1); return 0;
-        case WM_MBUTTONDOWN: Press(2); return 0;
-        case WM_RBUTTONDOWN: Press(3); return 0;
+        case WM_LBUTTONDOWN: Press(DragGesture::Button::Left); return 0;
+        case WM_MBUTTONDOWN: Press(DragGesture::Button::Middle); return 0;
+        case WM_RBUTTONDOWN: Press(DragGesture::Button::Right); return 0;
         case WM_LBUTTONDBLCLK:
-            Press(1);  // the second press of a double-click is a press as well
+            Press(DragGesture::Button::Left);  // the second press of a double-click is a press as well
             if (form_) form_->Scr1DblClick();
             return 0;
-        case WM_MBUTTONDBLCLK: Press(2); return 0;
-        case WM_RBUTTONDBLCLK: Press(3); return 0;
+        case WM_MBUTTONDBLCLK: Press(DragGesture::Button::Middle); return 0;
+        case WM_RBUTTONDBLCLK: Press(DragGesture::Button::Right); return 0;
         case WM_MOUSEMOVE: Motion(wParam); return 0;
-        case WM_LBUTTONUP: Release(1); return 0;
-        case WM_MBUTTONUP: Release(2); return 0;
-        case WM_RBUTTONUP: Release(3); return 0;
+        case WM_LBUTTONUP: Release(DragGesture::Button::Left); return 0;
+        case WM_MBUTTONUP: Release(DragGesture::Button::Middle); return 0;
+        case WM_RBUTTONUP: Release(DragGesture::Button::Right); return 0;
         case WM_CONTEXTMENU: return 0;  // the menu opens on the right button's release, above
         case WM_MOVE:
             if (form_) form_->FormMoved(short(LOWORD(lParam)), short(HIWORD(lParam)));

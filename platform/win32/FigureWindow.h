@@ -8,6 +8,7 @@
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
 #include "platform/win32/TickSchedule.h"
+#include "window/DragGesture.h"
 
 class TFrm1;
 
@@ -35,7 +36,7 @@ public:
     void SetImageVisible(bool visible);
     void Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                  figure::FrameKey key);
-    void ArmMove() { movePending_ = true; }
+    void ArmMove() { drag_.Arm(); }
     void StartTimer(int intervalMs);
 
 private:
@@ -44,10 +45,10 @@ private:
 
     void ResizeSurface(int width, int height);
     void Update(const POINT* position);  // hands the surface to the window system
-    void Anchor();
-    void Press(int button);
+    DragGesture::Point WindowPosition() const;
+    void Press(DragGesture::Button button);
     void Motion(WPARAM keys);
-    void Release(int button);
+    void Release(DragGesture::Button button);
     void RunClose();
     double NowMs() const;
 
@@ -65,13 +66,8 @@ private:
     bool imageVisible_ = true;
     figure::FrameKey shownKey_{};
 
-    // Dragging: a press arms it; the first movement starts the system move loop (left) or
-    // our own (right, middle); a right release without movement opens the menu.
-    int pressedButton_ = 0;  // 1 left, 2 middle, 3 right
-    bool movePending_ = false;
-    bool movingByHand_ = false;
-    bool moved_ = false;
-    POINT pressCursor_{}, pressWindow_{};
+    // The left button hands a drag to the system's move loop; the others are followed here.
+    DragGesture drag_;
 
     TickSchedule schedule_;
     LARGE_INTEGER frequency_{};
