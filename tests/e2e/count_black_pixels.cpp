@@ -3,9 +3,11 @@
 // server frame, so screenshots miss it; thousands of grabs find what a user sees as flicker.
 //
 //   count_black_pixels X Y WIDTH HEIGHT GRABS [BESIDE]   (on $DISPLAY)
-//   prints: grabs=N black_grabs=M black_pixels=P black_at=T:B:D,... (each black grab: when it
-//   began, CLOCK_MONOTONIC seconds, its black pixels, and D of them in the BESIDE columns; "-" for
-//   none)
+//   prints: grabs=N black_grabs=M black_pixels=P black_at=S:E:B:D,... (each black grab: when it
+//   was asked for and when its picture came back, CLOCK_MONOTONIC seconds, its black pixels, and D
+//   of them in the BESIDE columns; "-" for none)
+// The server takes the picture somewhere between S and E: a busy server may take it milliseconds
+// after it was asked for.
 // With BESIDE, that many columns left of the rectangle are grabbed with it: a strip of desktop
 // that tells a flash of the whole screen from one of the window in the same grab.
 // SIGTERM ends it early, with the counts so far: a test grabs while it changes the desktop.
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w),
                              std::uint16_t(h), ~0u),
             nullptr);
+        const double answered = Now();
         if (!image) {
             std::fprintf(stderr, "the grab failed\n");
             return 2;
@@ -77,8 +80,9 @@ int main(int argc, char** argv) {
         blackPixels += black;
         blackGrabs += black > 0;
         if (black > 0) {
-            char at[64];
-            std::snprintf(at, sizeof at, "%s%.6f:%ld:%ld", blackAt.empty() ? "" : ",", started, black, blackBeside);
+            char at[96];
+            std::snprintf(at, sizeof at, "%s%.6f:%.6f:%ld:%ld", blackAt.empty() ? "" : ",", started, answered, black,
+                          blackBeside);
             blackAt += at;
         }
         std::free(image);

@@ -30,9 +30,11 @@ def _counts(out):
 
 
 def _black_grabs(out):
-    """[(monotonic time the grab began, its black pixels, black pixels of the desktop beside)]"""
+    """[(monotonic time the grab was asked for, time its picture came back, its black pixels, black
+    pixels of the desktop beside)]"""
     listed = dict(item.split("=") for item in out.split())["black_at"]
-    return [] if listed == "-" else [(float(t), int(n), int(d)) for t, n, d in (item.split(":") for item in listed.split(","))]
+    return [] if listed == "-" else [(float(s), float(e), int(n), int(d))
+                                     for s, e, n, d in (item.split(":") for item in listed.split(","))]
 
 
 def count_black(desk, geometry, grabs):
@@ -45,7 +47,8 @@ def count_black(desk, geometry, grabs):
 class BackgroundCount:
     """Grabs the rectangle, and `beside` columns of desktop left of it, again and again while the
     caller changes the desktop; `finish` returns the number of grabs and the black ones as
-    [(time.monotonic() it began, black pixels in the rectangle, black pixels beside it)]."""
+    [(time.monotonic() it was asked for, time it came back, black pixels in the rectangle, black
+    pixels beside it)]: the server took the picture somewhere between the two times."""
 
     def __init__(self, desk, geometry, beside=0):
         self.proc = subprocess.Popen([str(counter_path()), *map(str, geometry), str(10**9), str(beside)],

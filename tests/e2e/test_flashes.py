@@ -91,12 +91,19 @@ class CompositorComingAndGoing(DesktopTestCase):
         count, black = grabs.finish()
         self.assertLess(max(delays), 0.2, f"seconds from the change of owner to the other cut: {delays}")
         self.assertGreater(count, 200, "grabs taken")
-        def explained(t, n, beside):
-            at_exit = any(0 <= t - stop < self.STOP_FLASH_SECONDS for stop in stops)
-            at_start = any(0 <= t - start < self.START_SECONDS for start in starts)
-            return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or (at_start and beside == self.BESIDE * HEIGHT)
-        unexplained = [(round(t - stops[0], 4), n, beside) for t, n, beside in black if not explained(t, n, beside)]
-        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop, pixels, beside) of {count}")
+        # The server took each picture between its request and its answer: a grab counts as in a
+        # moment when the two spans meet.
+        def during(asked, answered, moments, seconds):
+            return any(asked < moment + seconds and answered >= moment for moment in moments)
+        def explained(asked, answered, n, beside):
+            at_exit = during(asked, answered, stops, self.STOP_FLASH_SECONDS)
+            at_start = during(asked, answered, starts, self.START_SECONDS)
+            return ((at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT)
+                    or (at_start and beside == self.BESIDE * HEIGHT))
+        unexplained = [(round(asked - stops[0], 4), round(answered - stops[0], 4), n, beside)
+                       for asked, answered, n, beside in black if not explained(asked, answered, n, beside)]
+        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop: asked, answered; pixels, "
+                                          f"beside) of {count}")
 
 
 if __name__ == "__main__":
