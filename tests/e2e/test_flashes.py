@@ -32,7 +32,10 @@ class CompositorComingAndGoing(DesktopTestCase):
     instants that are not the program's:
 
     - When xcompmgr takes over, it shows the whole screen black for a moment before its first
-      picture: the strip of desktop beside the figure is all black in the same grab.
+      picture: the strip of desktop beside the figure is all black in the same grab. Just before
+      that blank screen, while it redirects the windows, a grab can show the window's see-through
+      pixels black without their shape; so from the start until the last grab of its blank screen
+      the picture is the compositor's.
     - When a compositor exits, the X server shows every 32-bit window's own pixels itself, the
       see-through ones black, until their program has heard of it; this one then cuts the window
       out again within a few milliseconds. Only the see-through pixels show it, never the desktop
@@ -95,11 +98,16 @@ class CompositorComingAndGoing(DesktopTestCase):
         # moment when the two spans meet.
         def during(asked, answered, moments, seconds):
             return any(asked < moment + seconds and answered >= moment for moment in moments)
+        blank_screen = [(asked, answered) for asked, answered, _, beside in black if beside == self.BESIDE * HEIGHT]
+        def taking_over(asked, answered):
+            for start in starts:
+                blanks = [end for begin, end in blank_screen if during(begin, end, [start], self.START_SECONDS)]
+                if blanks and during(asked, answered, [start], max(blanks) - start):
+                    return True
+            return False
         def explained(asked, answered, n, beside):
             at_exit = during(asked, answered, stops, self.STOP_FLASH_SECONDS)
-            at_start = during(asked, answered, starts, self.START_SECONDS)
-            return ((at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT)
-                    or (at_start and beside == self.BESIDE * HEIGHT))
+            return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or taking_over(asked, answered)
         unexplained = [(round(asked - stops[0], 4), round(answered - stops[0], 4), n, beside)
                        for asked, answered, n, beside in black if not explained(asked, answered, n, beside)]
         self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop: asked, answered; pixels, "
