@@ -234,19 +234,15 @@ steady_cpu() {
   wait_until 20 has_window "$display" "$class"
   sleep "$WARMUP"
   wid=$(window_of "$display" "$class")
-  # Clicks landing on less than the bounding shape shows (an input shape on the window or its
-  # frame) mean alpha cuts the figure out; otherwise the bounding shape does.
+  # How the figure is cut out, read from the window and its frame.
   local parent
   parent=$(DISPLAY=$display xwininfo -id "$wid" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
   echo "$prefix.cut=$(python3 - "$REPO/tests/e2e" "$display" "$wid" "$parent" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import x11
-display, windows = sys.argv[2], [int(w, 0) for w in sys.argv[3:] if w]
-def area(kind):
-    return min(sum(w * h for _, _, w, h in x11.shape_rectangles(display, window, kind)[1]) for window in windows)
-bounding, clickable = area(x11.SHAPE_BOUNDING), area(x11.SHAPE_INPUT)
-print("ARGB + input shape" if clickable < bounding else "bounding shape")
+windows = [int(w, 0) for w in sys.argv[3:] if w]
+print("ARGB + input shape" if x11.cut_by_alpha(sys.argv[2], windows) else "bounding shape")
 PY
 )"
   named=("program=$pid" "xvfb=$(cat "$dir/Xvfb.pid")" "openbox=$(cat "$dir/openbox.pid")")

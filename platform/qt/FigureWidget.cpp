@@ -134,7 +134,7 @@ void FigureWidget::FollowPointer(DragGesture::Point pointer) {
 
 void FigureWidget::mouseReleaseEvent(QMouseEvent* event) {
     const DragGesture::Button button = GestureButton(event->button());
-    if (button == DragGesture::Button::None || button != drag_.Pressed()) return;
+    if (button != drag_.Pressed()) return;
     if (drag_.ByHand()) {
         FollowPointer(GesturePoint(placement_->Pointer()));
         releaseMouse();

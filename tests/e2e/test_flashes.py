@@ -48,17 +48,14 @@ class CompositorComingAndGoing(DesktopTestCase):
     BESIDE = 32                 # columns of desktop grabbed left of the figure
 
     def areas(self, chain, kind):
-        return [sum(w * h for _, _, w, h in x11.shape_rectangles(self.desk.display, window, kind)[1])
-                for window in chain]
+        return [x11.shape_area(self.desk.display, window, kind) for window in chain]
 
     def cut(self, chain):
-        """"alpha": clicks land on less than the bounding shape holds (a compositor shows the pixels'
-        alpha, the input shape is the pose); "shape": the bounding shape is the pose and clicks land
-        on all of it. The smallest shape of each kind along the window and its frames counts."""
-        bounding, clickable = min(self.areas(chain, x11.SHAPE_BOUNDING)), min(self.areas(chain, x11.SHAPE_INPUT))
-        if clickable < bounding:
+        """"alpha": the input shape is the pose and alpha does the rest; "shape": the bounding shape
+        is the pose and clicks land on all of it; "none": nothing is cut out."""
+        if x11.cut_by_alpha(self.desk.display, chain):
             return "alpha"
-        return "shape" if bounding < WIDTH * HEIGHT else "none"
+        return "shape" if min(self.areas(chain, x11.SHAPE_BOUNDING)) < WIDTH * HEIGHT else "none"
 
     def switched(self, chain, cut, owned):
         wait_for(lambda: self.desk.compositing() == owned, what=f"_NET_WM_CM_S0 {'owned' if owned else 'free'}",
@@ -98,16 +95,17 @@ class CompositorComingAndGoing(DesktopTestCase):
         # moment when the two spans meet.
         def during(asked, answered, moments, seconds):
             return any(asked < moment + seconds and answered >= moment for moment in moments)
-        blank_screen = [(asked, answered) for asked, answered, _, beside in black if beside == self.BESIDE * HEIGHT]
-        def taking_over(asked, answered):
-            for start in starts:
-                blanks = [end for begin, end in blank_screen if during(begin, end, [start], self.START_SECONDS)]
-                if blanks and during(asked, answered, [start], max(blanks) - start):
-                    return True
-            return False
+        # Each start's takeover: from the start to the answer of the last grab of its blank screen.
+        takeovers = []
+        for start in starts:
+            blank = [answered for asked, answered, _, beside in black
+                     if beside == self.BESIDE * HEIGHT and during(asked, answered, [start], self.START_SECONDS)]
+            if blank:
+                takeovers.append((start, max(blank)))
         def explained(asked, answered, n, beside):
             at_exit = during(asked, answered, stops, self.STOP_FLASH_SECONDS)
-            return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or taking_over(asked, answered)
+            taking_over = any(asked < end and answered >= start for start, end in takeovers)
+            return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or taking_over
         unexplained = [(round(asked - stops[0], 4), round(answered - stops[0], 4), n, beside)
                        for asked, answered, n, beside in black if not explained(asked, answered, n, beside)]
         self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop: asked, answered; pixels, "

@@ -145,6 +145,20 @@ def shape_rectangles(display_name, window, kind=SHAPE_BOUNDING):
         return (bool(shaped.value) if kind == SHAPE_BOUNDING else True), result
 
 
+def shape_area(display_name, window, kind=SHAPE_BOUNDING):
+    """The pixels the window's shape of that kind holds."""
+    return sum(w * h for _, _, w, h in shape_rectangles(display_name, window, kind)[1])
+
+
+def cut_by_alpha(display_name, windows):
+    """Whether clicks land on less than the bounding shape shows, along a window and its frames
+    (the smallest shape of each kind counts): then a compositor shows the pixels' alpha and the
+    input shape is the pose; otherwise a bounding shape cuts the window out, or nothing does."""
+    def smallest(kind):
+        return min(shape_area(display_name, window, kind) for window in windows)
+    return smallest(SHAPE_INPUT) < smallest(SHAPE_BOUNDING)
+
+
 class Image:
     """Pixels of a screen area as (r, g, b) tuples; x and y are screen coordinates."""
 
