@@ -42,7 +42,8 @@ install_packages() {
     sudo -v  # asks for the password now, not in the middle of a step
   fi
   echo "Missing packages: ${missing[*]}"
-  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)  # sudo would drop an exported variable
+  # Waits for another installer (a desktop updater, a parallel run) instead of failing on its lock.
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)  # sudo would drop an exported variable
   run_step "Updating the package lists" "${apt[@]}" update
   run_step "Installing them" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
   # fontconfig's trigger can run before a font package has finished writing into its
