@@ -42,6 +42,10 @@ def in_private_namespaces():
         env = dict(os.environ, FIGURINE_MUTTER_STAGE="namespaces")
         sys.exit(subprocess.call(unshare + [sys.executable] + sys.argv, env=env))
     if STAGE == "namespaces":
+        # A fresh machine has the socket folder only once an X server has run.
+        if not os.path.isdir("/tmp/.X11-unix"):
+            os.makedirs("/tmp/.X11-unix")
+            os.chmod("/tmp/.X11-unix", 0o1777)
         subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp/.X11-unix"], check=True)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         env["FIGURINE_MUTTER_STAGE"] = "session"
