@@ -1,12 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
-#include <clocale>
-#include <langinfo.h>
-#include <locale.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,6 +11,7 @@
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/Process.h"
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
@@ -85,15 +80,7 @@ Platform::ScreenSize QtPlatform::PrimaryScreen() const { return placement_.Prima
 
 std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
 
-// The user's LC_NUMERIC decimal separator, read without changing the process's locale.
-char QtPlatform::DecimalSeparator() const {
-    locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
-    if (!user) return '.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, user);
-    const char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
-    freelocale(user);
-    return separator;
-}
+char QtPlatform::DecimalSeparator() const { return xdg::DecimalSeparator(); }
 
 void QtPlatform::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
@@ -127,11 +114,13 @@ std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) 
 
 void QtPlatform::PlayClick() { click_.Play(); }
 
-void QtPlatform::TrimWorkingSet() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+// Qt's UI thread runs GLib's main loop on Linux unless told otherwise (QT_NO_GLIB).
+bool QtPlatform::GlibLoopRuns() {
+    const auto* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
+
+void QtPlatform::TrimWorkingSet() { xdg::TrimHeap(); }
 
 void QtPlatform::WriteAutostartEntry(const std::string& executablePath) { xdg::WriteAutostartEntry(executablePath); }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <QTimer>
 
-#include "platform/qt/ClickSound.h"
 #include "platform/qt/FigureWidget.h"
 #include "platform/qt/WindowPlacement.h"
+#include "platform/xdg/ClickSound.h"
 #include "window/Platform.h"
 
 class TFrm1;
@@ -47,7 +47,9 @@ private:
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
-    ClickSound click_;
+    ClickSound click_{GlibLoopRuns()};
+
+    static bool GlibLoopRuns();
     TFrm1* form_ = nullptr;
     std::uint8_t opacity_ = 255;
 };

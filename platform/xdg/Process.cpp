@@ -1,0 +1,34 @@
+#include "platform/xdg/Process.h"
+
+#include <clocale>
+#include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace xdg {
+
+std::string ExecutablePath() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+char DecimalSeparator() {
+    locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (!user) return '.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, user);
+    const char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
+    freelocale(user);
+    return separator;
+}
+
+void TrimHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace xdg
