@@ -100,6 +100,9 @@ class Sway:
         self.ipc = wait_for(lambda: (glob.glob(str(self.runtime / "sway-ipc.*.sock")) or [None])[0],
                             START_TIMEOUT, "sway's IPC socket")
         wait_for(lambda: self.outputs(), START_TIMEOUT, "sway's outputs")
+        # Each wtype run is a keyboard of its own that comes and goes with it, and a key sent as a
+        # keyboard appears reaches no client yet: one keyboard held here keeps the seat's keyboard.
+        self.spawn("keyboard", ["wtype", "-s", "86400000", "-k", "Shift_L"])
         self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, self.layout_size())],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
