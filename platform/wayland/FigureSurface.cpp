@@ -126,18 +126,21 @@ void FigureSurface::MarginsApplied(void* data, wl_callback* callback, std::uint3
 void FigureSurface::SetOnTop(bool onTop) {
     if (onTop == onTop_) return;
     onTop_ = onTop;
-    if (!layer_ || connection_.LayerShellVersion() < ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION) return;
+    if (!layer_ || interactive_ || connection_.LayerShellVersion() < ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION) return;
     zwlr_layer_surface_v1_set_layer(layer_, onTop ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
     if (configured_) wl_surface_commit(surface_);
 }
 
+// The menu's keys: an exclusive keyboard for as long as the menu is open. sway gives it only
+// to surfaces above the windows, so a figure below them goes up to the top layer until the
+// menu closes (its popups show above the windows anyway).
 void FigureSurface::SetKeyboardInteractive(bool interactive) {
     if (interactive == interactive_ || !layer_) return;
     interactive_ = interactive;
-    const std::uint32_t mode = !interactive ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
-                               : connection_.LayerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                                      : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, mode);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactive ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                                                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    if (!onTop_ && connection_.LayerShellVersion() >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        zwlr_layer_surface_v1_set_layer(layer_, interactive ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
     if (configured_) wl_surface_commit(surface_);
 }
 
