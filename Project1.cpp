@@ -1,50 +1,29 @@
-// The program: choose the front end, create the application, the desktop layer and the
-// form, run the loop.
+// The program: choose the front end, then create the application, the desktop layer and the
+// form and run the loop. With the native Wayland front end built in, the Qt one is a module
+// of its own, loaded only when it runs: a figure on Wayland maps no Qt library.
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include <QApplication>
-
-#include "EmbeddedAssets.h"
-#include "platform/qt/CloseSignals.h"
-#include "platform/qt/QtPlatform.h"
-#include "platform/xdg/CloseSignals.h"
 #include "window/Unit1.h"
 #ifdef FIGURINE_WITH_WAYLAND
+#include <dlfcn.h>
+
+#include <filesystem>
+
 #include "platform/wayland/FrontEndChoice.h"
 #include "platform/wayland/WaylandMain.h"
+#include "platform/xdg/Process.h"
+#else
+#include "platform/qt/QtMain.h"
 #endif
 
 TFrm1* Frm1 = nullptr;
 
 namespace {
 
-int RunQtFigure(int argc, char** argv) {
-    // Plain Wayland windows can neither place themselves nor stay on top: use XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("figurine"));
-    QApplication::setDesktopFileName(QStringLiteral("figurine"));
-    QApplication::setQuitOnLastWindowClosed(false);  // the form's close path ends the loop
-
-    QtPlatform platform;  // the figure's window: no taskbar button, no switcher entry
-    TFrm1 form(platform, figure::DecodeSheetBmp(assets::SpriteSheet()));
-    Frm1 = &form;
-    platform.Attach(form);
-    // A log-out saves and lets the session decide; a lost display saves on the way out.
-    OnSessionEnd([&form] { form.FormCloseQuery(); }, [&platform] { platform.Close(); });
-    xdg::SaveAtExit([&form] { form.FormCloseQuery(); });
-    const int status = QApplication::exec();
-    xdg::CancelSaveAtExit();  // closed the ordinary way: saved already
-    platform.Detach();
-    Frm1 = nullptr;
-    return status;
-}
-
+#ifdef FIGURINE_WITH_WAYLAND
 // The value of --front-end=VALUE, if given.
 std::optional<std::string> FrontEndOption(int argc, char** argv) {
     constexpr const char* kOption = "--front-end=";
@@ -53,6 +32,25 @@ std::optional<std::string> FrontEndOption(int argc, char** argv) {
     return std::nullopt;
 }
 
+// figurine-qt.so beside the program (a build folder) or in ../lib/figurine (installed).
+int RunQtModule(int argc, char** argv) {
+    const std::filesystem::path folder = std::filesystem::path(xdg::ExecutablePath()).parent_path();
+    void* module = nullptr;
+    std::string error;
+    for (const auto& path : {folder / "figurine-qt.so", folder.parent_path() / "lib" / "figurine" / "figurine-qt.so"}) {
+        if ((module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+        error = dlerror();
+    }
+    using Entry = int (*)(int, char**, TFrm1**);
+    auto* run = module ? reinterpret_cast<Entry>(dlsym(module, "figurine_run_qt_front_end")) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", error.c_str());
+        return 1;
+    }
+    return run(argc, argv, &Frm1);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,8 +58,8 @@ int main(int argc, char** argv) {
     const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(FrontEndOption(argc, argv));
     std::fprintf(stderr, "figurine: %s\n", choice.reason.c_str());
     if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure();
+    return RunQtModule(argc, argv);
 #else
-    (void)FrontEndOption;
+    return RunQtFigure(argc, argv, Frm1);
 #endif
-    return RunQtFigure(argc, argv);
 }

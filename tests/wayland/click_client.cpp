@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     static const xdg_surface_listener surfaceListener = {Configure};
     xdg_surface_add_listener(xdgSurface, &surfaceListener, nullptr);
     xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdgSurface);
-    static const xdg_toplevel_listener toplevelListener = {ToplevelConfigure, [](void*, xdg_toplevel*) { std::exit(0); }};
+    static const xdg_toplevel_listener toplevelListener = {
+        ToplevelConfigure, [](void*, xdg_toplevel*) { std::exit(0); },
+        [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {}, [](void*, xdg_toplevel*, wl_array*) {}};
     xdg_toplevel_add_listener(toplevel, &toplevelListener, nullptr);
     xdg_toplevel_set_title(toplevel, "click client");
     xdg_toplevel_set_app_id(toplevel, "click-client");

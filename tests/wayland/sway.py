@@ -23,7 +23,7 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.append(str(HERE.parent / "e2e"))
 from harness import (HarnessError, Sheet, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
                      program_path, wait_for)
 import x11  # noqa: E402  (its Image class: pixels as (r, g, b))
@@ -380,3 +380,16 @@ class ClickClient:
     def close(self):
         _terminate(self.proc)
         self.sway.forget(self.proc)
+
+
+def figure_box(picture):
+    """(x0, y0, x1, y1) of every pixel that is not the desktop's, the parked pointer's corner left
+    out; None when there is none."""
+    xs, ys = [], []
+    for y in range(picture.height):
+        row = picture.rgb[3 * y * picture.width:3 * (y + 1) * picture.width]
+        for x in range(picture.width - 40):
+            if tuple(row[3 * x:3 * x + 3]) != BACKGROUND:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None

@@ -3,14 +3,16 @@ by a plain right click (a right drag moves the figure instead), used by pointer 
 command as the picture shows it, On Top as the layer above or below the windows, the figure on every
 workspace, and the bound file opened by a double-click with the click heard."""
 
+import json
+import os
 import signal
 import sys
 import unittest
 from pathlib import Path
 
-from sway import ALWAYS_FIGURE, BACKGROUND, SHEET, ClickClient, Sway, frames_shown, parse_ini, wait_for
+from sway import ALWAYS_FIGURE, ClickClient, Sway, figure_box, parse_ini, wait_for
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e_launcher"))
+sys.path.append(str(Path(__file__).resolve().parent.parent / "e2e_launcher"))
 from launcher_desktop import XDG_OPEN, SoundServer, wav_pcm  # noqa: E402
 
 START = (908, 488)
@@ -66,16 +68,7 @@ class MenuTest(unittest.TestCase):
         return parse_ini(prog.settings())
 
     def figure_box(self):
-        """The box of every pixel that is not the desktop's (the pointer parked out of the way)."""
-        picture = self.sway.picture()
-        xs, ys = [], []
-        for y in range(0, picture.height):
-            row = picture.rgb[3 * y * picture.width:3 * (y + 1) * picture.width]
-            for x in range(0, picture.width - 40):  # the parked pointer's corner left out
-                if tuple(row[3 * x:3 * x + 3]) != BACKGROUND:
-                    xs.append(x)
-                    ys.append(y)
-        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+        return figure_box(self.sway.picture())
 
 
 class Opening(MenuTest):
@@ -179,7 +172,6 @@ class Layers(MenuTest):
         self.sway.swaymsg("workspace", "2")
         self.addCleanup(self.sway.swaymsg, "workspace", "1")
         prog.shown_at(START)
-        import json
         focused = [w["num"] for w in json.loads(self.sway.swaymsg("-t", "get_workspaces", "-r")) if w["focused"]]
         self.assertEqual(focused, [2])
 
@@ -195,18 +187,18 @@ class Launcher(MenuTest):
         (bin_dir / "xdg-open").chmod(0o755)
         target = self.sway.tmp / "my notes.txt"
         target.write_text("notes\n")
-        import os
         prog = self.start(f"[Position]\nLeft={START[0]}\nTop={START[1]}\n[Execute]\nValue={target}\n",
                           env={"PATH": f"{bin_dir}:{os.environ['PATH']}", "PULSE_SERVER": sound.server})
         wait_for(lambda: "figurine-click" in sound.samples(), what="the click sample uploaded")
-        import json
         with sound.recording() as recording:
             self.sway.double_click(*grip(START))
             calls = wait_for(lambda: log.exists() and [json.loads(l) for l in log.read_text().splitlines()],
                              what="xdg-open to be called")
             self.assertEqual(calls, [["file://" + str(target).replace(" ", "%20")]])
-            recording.wait_bursts(1)
-            self.assertEqual(recording.copies(wav_pcm(Path(__file__).resolve().parents[2] / "assets" / "click.wav")), 1)
+            # The whole click, sample for sample, once it has been played to its end.
+            click = wav_pcm(Path(__file__).resolve().parents[2] / "assets" / "click.wav")
+            wait_for(lambda: recording.copies(click) == 1, what="the whole click in the recording")
+            self.assertEqual(len(recording.wait_bursts(1)), 1)
         self.assertTrue(prog.running())
 
 
