@@ -32,22 +32,34 @@ std::optional<std::string> FrontEndOption(int argc, char** argv) {
     return std::nullopt;
 }
 
-// figurine-qt.so beside the program (a build folder) or in ../lib/figurine (installed).
-int RunQtModule(int argc, char** argv) {
+// A function of figurine-qt.so, beside the program (a build folder) or in ../lib/figurine
+// (installed); null, having said why, when it cannot be loaded.
+void* QtModuleFunction(const char* name) {
     const std::filesystem::path folder = std::filesystem::path(xdg::ExecutablePath()).parent_path();
-    void* module = nullptr;
     std::string error;
     for (const auto& path : {folder / "figurine-qt.so", folder.parent_path() / "lib" / "figurine" / "figurine-qt.so"}) {
-        if ((module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            if (void* function = dlsym(module, name)) return function;
+        }
         error = dlerror();
     }
+    std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", error.c_str());
+    return nullptr;
+}
+
+int RunQtModule(int argc, char** argv) {
     using Entry = int (*)(int, char**, TFrm1**);
-    auto* run = module ? reinterpret_cast<Entry>(dlsym(module, "figurine_run_qt_front_end")) : nullptr;
-    if (!run) {
-        std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", error.c_str());
-        return 1;
-    }
-    return run(argc, argv, &Frm1);
+    auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_qt_front_end"));
+    return run ? run(argc, argv, &Frm1) : 1;
+}
+
+// `figurine --file-dialog=file|folder CAPTION`: the dialog alone, on the session's own display
+// server (Wayland where there is one), for the native Wayland front end (wayland/FileChooser).
+int RunFileDialog(const char* mode, const char* caption, char* program) {
+    using Entry = int (*)(int, char**, const char*, const char*);
+    auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_file_dialog"));
+    char* argv[] = {program, nullptr};
+    return run ? run(1, argv, mode, caption) : 2;
 }
 #endif
 
@@ -55,6 +67,9 @@ int RunQtModule(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef FIGURINE_WITH_WAYLAND
+    constexpr const char* kFileDialog = "--file-dialog=";
+    if (argc == 3 && std::strncmp(argv[1], kFileDialog, std::strlen(kFileDialog)) == 0)
+        return RunFileDialog(argv[1] + std::strlen(kFileDialog), argv[2], argv[0]);
     const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(FrontEndOption(argc, argv));
     std::fprintf(stderr, "figurine: %s\n", choice.reason.c_str());
     if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure();

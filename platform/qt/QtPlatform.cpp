@@ -3,12 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QUrl>
 
 #include "platform/qt/CloseSignals.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
 #include "platform/xdg/Process.h"
@@ -91,26 +90,10 @@ void QtPlatform::OpenPath(const std::string& absolutePath) {
 }
 
 std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
-    QFileDialog dialog(&window_);  // a new one each time, owned by the figure
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromStdString(filterCaption));
-    // "*.*" stands for every file, as it does on Windows; here names without a dot count too.
-    if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return ChooseFileDialog(&window_, filterCaption);
 }
 
-std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) {
-    QFileDialog dialog(&window_, QString::fromStdString(caption));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::ReadOnly);  // no button for making a new folder
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
-}
+std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) { return ChooseFolderDialog(&window_, caption); }
 
 void QtPlatform::PlayClick() { click_.Play(); }
 

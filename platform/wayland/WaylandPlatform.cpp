@@ -186,12 +186,20 @@ void WaylandPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url
 
 void WaylandPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
 
+// While a dialog is open the main loop goes on (the figure animates), but the figure takes no
+// clicks: one dialog at a time, as with a modal dialog.
 std::optional<std::string> WaylandPlatform::ChooseFile(const std::string& filterCaption) {
-    return wayland::ChooseFile(filterCaption);
+    dialogOpen_ = true;
+    auto chosen = wayland::ChooseFile(filterCaption);
+    dialogOpen_ = false;
+    return chosen;
 }
 
 std::optional<std::string> WaylandPlatform::ChooseFolder(const std::string& caption) {
-    return wayland::ChooseFolder(caption);
+    dialogOpen_ = true;
+    auto chosen = wayland::ChooseFolder(caption);
+    dialogOpen_ = false;
+    return chosen;
 }
 
 void WaylandPlatform::TrimWorkingSet() { xdg::TrimHeap(); }
@@ -266,7 +274,7 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
         menu_->PointerButton(pointerSurface_, pressed);
         return;
     }
-    if (!form_ || pointerSurface_ != surface_->Surface()) return;
+    if (!form_ || pointerSurface_ != surface_->Surface() || dialogOpen_) return;
     const DragGesture::Button which = GestureButton(button);
     if (which == DragGesture::Button::None) return;
     const DragGesture::Point pointer = PointerOnScreen();

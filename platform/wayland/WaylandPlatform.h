@@ -93,6 +93,7 @@ private:
     int interval_ = 0;
     bool paused_ = false;  // the last frame is not shown yet (the output is hidden or off): no ticks
     bool closing_ = false;
+    bool dialogOpen_ = false;
 
     wl_surface* pointerSurface_ = nullptr;
     double pointerX_ = 0, pointerY_ = 0;  // on pointerSurface_

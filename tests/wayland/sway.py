@@ -393,3 +393,17 @@ def figure_box(picture):
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+MENU = (248, 248, 248)  # the context menu's own background
+
+
+def near(colour, expected):
+    """The same colour give or take the rounding of the drawing."""
+    return all(abs(a - b) <= 2 for a, b in zip(colour, expected))
+
+
+def menu_at(sway, point):
+    """Whether the context menu shows just below and right of the point where it was opened: a
+    point of its first row above the caption and clear of the pointer's picture."""
+    return near(sway.picture().pixel(point[0] + 100, point[1] + 4), MENU)

@@ -10,22 +10,16 @@ import sys
 import unittest
 from pathlib import Path
 
-from sway import ALWAYS_FIGURE, ClickClient, Sway, figure_box, parse_ini, wait_for
+from sway import MENU, ALWAYS_FIGURE, ClickClient, Sway, figure_box, menu_at, near, parse_ini, wait_for
 
 sys.path.append(str(Path(__file__).resolve().parent.parent / "e2e_launcher"))
 from launcher_desktop import XDG_OPEN, SoundServer, wav_pcm  # noqa: E402
 
 START = (908, 488)
-MENU = (248, 248, 248)  # the menu's own background
 LIT = (61, 122, 214)    # the row under the pointer or the keys
 ROW = 24                # a menu row, in surface pixels
 # Rows from the top, as Down presses reach them from a menu with none lit.
 ON_TOP, OPACITY, SCALE, MIRROR, SHORTCUT, AUTOSTART, ABOUT, EXIT = range(1, 9)
-
-
-def near(colour, expected):
-    """The same colour give or take the rounding of the drawing."""
-    return all(abs(a - b) <= 2 for a, b in zip(colour, expected))
 
 
 def grip(origin):
@@ -47,9 +41,7 @@ class MenuTest(unittest.TestCase):
         return prog
 
     def menu_at(self, point):
-        """Whether a menu shows just below and right of the point where it was opened: a point of its
-        first row above the caption and clear of the pointer's picture."""
-        return near(self.sway.picture().pixel(point[0] + 100, point[1] + 4), MENU)
+        return menu_at(self.sway, point)
 
     def open_menu(self, at):
         self.sway.click(*at, button=3, park=False)
