@@ -167,6 +167,16 @@ class Sway:
         import json
         return [o for o in json.loads(self.swaymsg("-t", "get_outputs", "-r")) if o.get("active")]
 
+    def xwayland_display(self):
+        """The X display that sway's Xwayland serves, as sway hands it to the programs it starts (the
+        server itself starts with the first X client); None without one."""
+        seen = self.runtime / "exec-environment"
+        self.swaymsg("exec", f"env > {seen}")
+        text = wait_for(lambda: seen.exists() and "PATH=" in seen.read_text() and seen.read_text(),
+                        what="the environment of a program sway starts")
+        found = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("DISPLAY=")]
+        return found[0] if found else None
+
     def layout_size(self):
         """The extent of all outputs in layout (logical) pixels."""
         outputs = self.outputs()
