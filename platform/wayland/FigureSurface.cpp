@@ -35,6 +35,8 @@ void FigureSurface::Create() {
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     zwlr_layer_surface_v1_set_size(layer_, std::uint32_t(width_), std::uint32_t(height_));
     zwlr_layer_surface_v1_set_margin(layer_, top_, 0, 0, left_);
+    sentLeft_ = left_;
+    sentTop_ = top_;
     wl_surface_set_buffer_scale(surface_, scale_);
     committedWidth_ = width_;
     committedHeight_ = height_;
@@ -93,9 +95,16 @@ void FigureSurface::CommitPlacement() {
         zwlr_layer_surface_v1_ack_configure(layer_, pendingSerial_);
         ackPending_ = false;
     }
-    zwlr_layer_surface_v1_set_margin(layer_, top_, 0, 0, left_);
+    SendMargins();
     wl_surface_commit(surface_);
     NoteMarginsApplied();
+}
+
+void FigureSurface::SendMargins() {
+    if (left_ == sentLeft_ && top_ == sentTop_) return;
+    zwlr_layer_surface_v1_set_margin(layer_, top_, 0, 0, left_);
+    sentLeft_ = left_;
+    sentTop_ = top_;
 }
 
 // The compositor places the surface when it takes the commit; its answer to a sync sent
@@ -190,7 +199,7 @@ void FigureSurface::Commit() {
         committedHeight_ = h;
         fullDamage_ = true;
     }
-    zwlr_layer_surface_v1_set_margin(layer_, top_, 0, 0, left_);
+    SendMargins();
     wl_surface_attach(surface_, frames_->Buffer(shownCell_, opacity_), 0, 0);
     const Box& covered = frames_->Covered(shownCell_);
     const Box damage = fullDamage_ ? Box{0, 0, frames_->Width(), frames_->Height()} : covered.United(lastCovered_);

@@ -63,6 +63,7 @@ private:
     void Destroy();
     void Commit();
     void CommitPlacement();
+    void SendMargins();  // only when they changed since they were last sent
     void NoteMarginsApplied();
     static void Configure(void*, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
     static void Closed(void*, zwlr_layer_surface_v1*);
@@ -93,6 +94,7 @@ private:
     };
     std::vector<MarginSync> marginSyncs_;
     int syncedLeft_ = 0, syncedTop_ = 0;  // the margins of the last sync sent
+    int sentLeft_ = 0, sentTop_ = 0;      // the margins last sent
     Box lastCovered_;
     std::unique_ptr<FrameSet> frames_, previousFrames_;
     int shownCell_ = -1;
