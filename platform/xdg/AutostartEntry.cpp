@@ -74,6 +74,7 @@ void WriteAutostartEntry(const std::string& executablePath) {
     if (!path) throw settings::WriteError("autostart entry");
     const std::string folder = std::filesystem::path(*path).parent_path().string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw settings::WriteError(*path);
+    settings::RemoveStaleTemporaryFiles(*path);
     settings::WriteFileAtomically(*path, AutostartEntryText(executablePath));
 }
 

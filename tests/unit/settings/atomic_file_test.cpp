@@ -1,6 +1,7 @@
 #include "settings/AtomicFile.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/xdg/AutostartEntry.h"
 #include "settings/ProfileFile.h"
 #include "settings/settings_test_support.h"
 
@@ -98,6 +100,91 @@ TEST(WriteFileAtomically, NeverReplacesAFolder) {
     EXPECT_THROW(WriteFileAtomically(temp / "figurine.ini", "x"), WriteError);
     EXPECT_TRUE(std::filesystem::is_directory(temp / "figurine.ini"));
     EXPECT_EQ(EntriesIn(temp.Path()), 1u);
+}
+
+// Who may replace what, for the settings file and the autostart entry alike: the writer is an
+// ordinary user (nobody, 65534) in a folder of its own; the other user is root.
+TEST(WriteFileAtomically, LeavesAlonePlainlyReadOnlyFilesAndLinksToAnotherUsersFile) {
+    if (!settings_test::RunningAsRoot()) GTEST_SKIP() << "needs root to make the files of two users";
+    constexpr uid_t kUser = 65534;
+    const struct {
+        const char* what;
+        mode_t mode;         // of the file the path leads to
+        bool throughLink;    // the path is a link to the file, which lies in a folder of its own
+        bool othersFile;     // the file belongs to root
+        bool replaced;
+    } cases[] = {
+        {"own file", 0644, false, false, true},
+        {"own read-only file", 0444, false, false, false},
+        {"link to own file", 0644, true, false, true},
+        {"link to own read-only file", 0444, true, false, false},
+        {"link to root's file anyone may write", 0666, true, true, false},
+    };
+    const struct {
+        const char* what;
+        std::string file;  // relative to the config folder
+        void (*write)(const std::string& config);
+    } writers[] = {
+        {"settings file", "figurine.ini",
+         [](const std::string& config) { settings::ProfileFile(config + "/figurine.ini").Write("Execute", "Value", "new"); }},
+        {"autostart entry", "autostart/figurine.desktop",
+         [](const std::string& config) {
+             ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+             xdg::WriteAutostartEntry("/opt/figurine/bin/figurine");
+         }},
+    };
+    for (const auto& writer : writers) {
+        for (const auto& c : cases) {
+            const TempFolder temp;
+            const std::string config = temp / "config", path = config + "/" + writer.file;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::filesystem::create_directories(temp / "elsewhere");
+            const std::string file = c.throughLink ? temp / "elsewhere/file" : path;
+            WriteText(file, "[Execute]\nValue=old\n");
+            if (c.throughLink) std::filesystem::create_symlink(file, path);
+            for (const std::string& owned : {temp.Path(), config, std::filesystem::path(path).parent_path().string(),
+                                             temp / "elsewhere"})
+                ASSERT_EQ(::chown(owned.c_str(), kUser, kUser), 0);
+            ASSERT_EQ(::lchown(path.c_str(), kUser, kUser), 0);
+            ASSERT_EQ(::chown(file.c_str(), c.othersFile ? 0 : kUser, c.othersFile ? 0 : kUser), 0);
+            ::chmod(file.c_str(), c.mode);
+            struct stat before {};
+            ::stat(file.c_str(), &before);
+
+            const std::string told = temp / "stderr";
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const int err = ::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                ::dup2(err, STDERR_FILENO);
+                if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(3);
+                try {
+                    writer.write(config);
+                } catch (const WriteError&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const std::string where = std::string(writer.what) + ", " + c.what;
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << where;
+            EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1) << where << ": 1 is a failed write";
+            struct stat after {};
+            ::stat(path.c_str(), &after);
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << where;
+            EXPECT_EQ(after.st_uid, c.othersFile ? 0u : kUser) << where;
+            if (!c.replaced) {
+                EXPECT_EQ(ReadText(path), "[Execute]\nValue=old\n") << where;
+            }
+            EXPECT_EQ(c.throughLink, std::filesystem::is_symlink(path)) << where;
+            const std::string stderrText = ReadText(told);
+            EXPECT_EQ(std::ranges::count(stderrText, '\n'), c.replaced ? 0 : 1) << where << ": " << stderrText;
+            if (!c.replaced) {
+                EXPECT_NE(stderrText.find(path), std::string::npos) << where << ": " << stderrText;
+            }
+        }
+    }
 }
 
 }  // namespace
