@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "platform/qt/CloseSignals.h"
@@ -126,6 +127,13 @@ std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) 
 }
 
 void QtPlatform::PlayClick() { click_.Play(); }
+
+// A box the user has to close, owned by the figure like the dialog they just used; the line
+// on stderr stays for a session log.
+void QtPlatform::ShowMessage(const std::string& message) {
+    Platform::ShowMessage(message);
+    QMessageBox::warning(&window_, QStringLiteral("Figurine"), QString::fromStdString(message));
+}
 
 void QtPlatform::TrimWorkingSet() {
 #ifdef __GLIBC__
