@@ -7,17 +7,17 @@
 #include <malloc.h>
 #endif
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QUrl>
 
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/DesktopOpen.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "platform/xdg/FileUrl.h"
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
@@ -84,7 +84,7 @@ void QtPlatform::Close() { window_.close(); }
 
 Platform::ScreenSize QtPlatform::PrimaryScreen() const { return placement_.PrimaryScreen(); }
 
-std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
+std::string QtPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
 
 // The user's LC_NUMERIC decimal separator, read without changing the process's locale.
 char QtPlatform::DecimalSeparator() const {
@@ -96,13 +96,12 @@ char QtPlatform::DecimalSeparator() const {
     return separator;
 }
 
-void QtPlatform::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void QtPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
 
 // A file URL: the desktop opens the path as one whole name; nothing in it is parsed as
-// arguments or shell syntax.
-void QtPlatform::OpenPath(const std::string& absolutePath) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
-}
+// arguments or shell syntax. Qt's own URL would re-encode the path (bytes that are not UTF-8
+// become another character) and read a path starting with "//" as a host.
+void QtPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
 
 std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
     QFileDialog dialog(&window_);  // a new one each time, owned by the figure

@@ -282,5 +282,31 @@ class NoSoundServer(LauncherTest):
                 self.assertIn("[Scale]", prog.settings())
 
 
+class AnyPath(LauncherTest):
+    """Whatever bytes the bound path holds, the desktop is handed a file URL with no host that
+    names exactly those bytes: a path starting with "//" names no server, and bytes that are not
+    UTF-8 stay those bytes."""
+
+    SOUND = False
+
+    def test_the_url_names_exactly_the_path(self):
+        # Execute/Value, as bytes -> the URL xdg-open must get
+        cases = [(b"//tmp/x", "file:////tmp/x"),
+                 (b"//evil.example.org/share/x", "file:////evil.example.org/share/x"),
+                 (b"/tmp/bad\xff\xfe name", "file:///tmp/bad%FF%FE%20name"),
+                 (b"/tmp/100% #1?.txt", "file:///tmp/100%25%20%231%3F.txt")]
+        prog = self.start()
+        calls = len(self.desk.opened())
+        for i, (value, url) in enumerate(cases):
+            with self.subTest(value=value):
+                prog.settings_path.write_bytes(POSITION.encode() + b"[Execute]\nValue=" + value + b"\n")
+                self.double_click(prog)
+                got = self.wait_opened(calls + i + 1)[calls + i]
+                self.assertEqual(got, [url])
+                parts = urllib.parse.urlsplit(got[0])
+                self.assertEqual((parts.scheme, parts.netloc), ("file", ""))
+                self.assertEqual(urllib.parse.unquote_to_bytes(parts.path), value)
+
+
 if __name__ == "__main__":
     unittest.main()
