@@ -1,7 +1,15 @@
 #include "settings/AtomicFile.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -185,6 +193,80 @@ TEST(WriteFileAtomically, LeavesAlonePlainlyReadOnlyFilesAndLinksToAnotherUsersF
             }
         }
     }
+}
+
+// An unnamed file is linked in through /proc, or by its descriptor (which older kernels allow
+// only a privileged user; there the write takes a named temporary file instead).
+TEST(WriteFileAtomically, WithoutProcAnOrdinaryUsersWriteStillGoesThrough) {
+    if (!settings_test::RunningAsRoot()) GTEST_SKIP() << "needs root to hide /proc and become another user";
+    constexpr uid_t kUser = 65534;
+    const TempFolder temp;
+    const std::string path = temp / "figurine.ini";
+    WriteText(path, "old");
+    ASSERT_EQ(::chown(temp.Path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // An empty /proc in a mount namespace of the child's own.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(4);
+        if (::setgid(kUser) != 0 || ::setuid(kUser) != 0 || ::access("/proc/self/fd", F_OK) == 0) ::_exit(3);
+        try {
+            WriteFileAtomically(path, "new");
+        } catch (const WriteError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write failed, 3: /proc still there";
+    EXPECT_EQ(ReadText(path), "new");
+    EXPECT_EQ(EntriesIn(temp.Path()), 1u) << "no temporary file left behind";
+}
+
+// A file system without unnamed files answers O_TMPFILE with EOPNOTSUPP: imitated for every
+// file system by a seccomp filter on open, the write takes a named temporary file and leaves
+// none behind.
+TEST(WriteFileAtomically, WithoutUnnamedFilesAWriteTakesANamedTemporaryFile) {
+    const TempFolder temp;
+    const std::string path = temp / "figurine.ini";
+    WriteText(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags' low half
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{std::uint16_t(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(4);
+        if (::open(temp.Path().c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP) ::_exit(3);
+        try {
+            WriteFileAtomically(path, "new");
+        } catch (const WriteError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write failed, 3: the filter let unnamed files through";
+    EXPECT_EQ(ReadText(path), "new");
+    EXPECT_EQ(EntriesIn(temp.Path()), 1u) << "no temporary file left behind";
 }
 
 }  // namespace
