@@ -168,6 +168,32 @@ class Binding(LauncherTest):
         self.double_click(prog)
         self.assertEqual(self.wait_opened(calls + 1)[calls:], [[file_url(previous)]])
 
+    def test_a_path_too_long_to_keep_is_refused_with_a_message(self):
+        folder = self.desk.tmp / "long"
+        for _ in range(9):
+            folder = folder / ("x" * 250)
+        folder.mkdir(parents=True)
+        too_long = folder / "file.txt"  # some 2,300 characters: more than a read gives back
+        too_long.write_text("x\n")
+        previous = self.desk.tmp / "kept binding.txt"
+        previous.write_text("kept\n")
+        prog = self.start(binding(previous))
+        saved = prog.settings()
+        window = self.open_dialog(prog, "File")
+        self.desk.type_text(str(too_long), delay_ms=2)
+        self.desk.key("Return")
+        wait_for(lambda: self.dialog_gone(prog, window), what="the dialog to accept the long path")
+        boxes = wait_for(lambda: [w for w, title in self.desk.dialogs_of(prog).items() if title == "Figurine"],
+                         what="the message box")
+        self.assertIn("longer than 2047 characters", prog.output())
+        self.assertEqual(prog.settings(), saved, "the old binding stays")
+        wait_for(lambda: self.desk.focus_window() == boxes[0], what="the message box to have the keyboard focus")
+        self.desk.key("Return")
+        wait_for(lambda: self.dialog_gone(prog, boxes[0]), what="the message box to close")
+        calls = len(self.desk.opened())
+        self.double_click(prog)
+        self.assertEqual(self.wait_opened(calls + 1)[calls:], [[file_url(previous)]])
+
 
 class Sound(LauncherTest):
     """Every double-click is heard once, whatever it opens."""
