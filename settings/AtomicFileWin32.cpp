@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cwctype>
 #include <random>
 
 #include "settings/AtomicFile.h"
@@ -86,14 +85,14 @@ DWORD TemporaryFileOwner(std::wstring_view entry, std::wstring_view name) {
         return 0;
     const std::wstring_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
     const std::size_t dot = rest.find(L'.');
-    if (dot == 0 || dot == std::wstring_view::npos || dot + 1 == rest.size() || dot > 9) return 0;
-    DWORD pid = 0;
+    if (dot == 0 || dot == std::wstring_view::npos || dot + 1 == rest.size() || dot > 10) return 0;
+    unsigned long long pid = 0;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (i == dot) continue;
-        if (!std::iswdigit(rest[i])) return 0;
-        if (i < dot) pid = pid * 10 + DWORD(rest[i] - L'0');
+        if (rest[i] < L'0' || rest[i] > L'9') return 0;
+        if (i < dot) pid = pid * 10 + unsigned(rest[i] - L'0');
     }
-    return pid;
+    return pid <= 0xFFFFFFFF ? DWORD(pid) : 0;
 }
 
 }  // namespace
