@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +43,31 @@ std::size_t EntriesIn(const std::string& folder) {
     return std::size_t(std::ranges::count_if(std::filesystem::directory_iterator(folder), [](const auto& entry) {
         return entry.path().extension() != ".lock";
     }));
+}
+
+// What a write does in a child process set up by `prepare` (another user, another view of the
+// system): kWritten, kFailed (WriteError), or the status `prepare` ended the child with.
+constexpr int kWritten = 0, kFailed = 1;
+int WriteInChild(const std::function<void()>& prepare, const std::function<void()>& write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepare();
+        try {
+            write();
+        } catch (const WriteError&) {
+            ::_exit(kFailed);
+        }
+        ::_exit(kWritten);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+constexpr uid_t kUser = 65534;  // nobody: an ordinary user
+
+void BecomeOrdinaryUser() {
+    if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(3);
 }
 
 TEST(WriteFileAtomically, ReplacesTheContentAndKeepsThePermissions) {
@@ -114,7 +140,6 @@ TEST(WriteFileAtomically, NeverReplacesAFolder) {
 // ordinary user (nobody, 65534) in a folder of its own; the other user is root.
 TEST(WriteFileAtomically, LeavesAlonePlainlyReadOnlyFilesAndLinksToAnotherUsersFile) {
     if (!settings_test::RunningAsRoot()) GTEST_SKIP() << "needs root to make the files of two users";
-    constexpr uid_t kUser = 65534;
     const struct {
         const char* what;
         mode_t mode;         // of the file the path leads to
@@ -160,24 +185,14 @@ TEST(WriteFileAtomically, LeavesAlonePlainlyReadOnlyFilesAndLinksToAnotherUsersF
             ::stat(file.c_str(), &before);
 
             const std::string told = temp / "stderr";
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                const int err = ::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-                ::dup2(err, STDERR_FILENO);
-                if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(3);
-                try {
-                    writer.write(config);
-                } catch (const WriteError&) {
-                    ::_exit(1);
-                }
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const int status = WriteInChild(
+                [&] {
+                    ::dup2(::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDERR_FILENO);
+                    BecomeOrdinaryUser();
+                },
+                [&] { writer.write(config); });
             const std::string where = std::string(writer.what) + ", " + c.what;
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << where;
-            EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1) << where << ": 1 is a failed write";
+            EXPECT_EQ(status, c.replaced ? kWritten : kFailed) << where;
             struct stat after {};
             ::stat(path.c_str(), &after);
             EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << where;
@@ -199,32 +214,22 @@ TEST(WriteFileAtomically, LeavesAlonePlainlyReadOnlyFilesAndLinksToAnotherUsersF
 // only a privileged user; there the write takes a named temporary file instead).
 TEST(WriteFileAtomically, WithoutProcAnOrdinaryUsersWriteStillGoesThrough) {
     if (!settings_test::RunningAsRoot()) GTEST_SKIP() << "needs root to hide /proc and become another user";
-    constexpr uid_t kUser = 65534;
     const TempFolder temp;
     const std::string path = temp / "figurine.ini";
     WriteText(path, "old");
     ASSERT_EQ(::chown(temp.Path().c_str(), kUser, kUser), 0);
     ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // An empty /proc in a mount namespace of the child's own.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            ::_exit(4);
-        if (::setgid(kUser) != 0 || ::setuid(kUser) != 0 || ::access("/proc/self/fd", F_OK) == 0) ::_exit(3);
-        try {
-            WriteFileAtomically(path, "new");
-        } catch (const WriteError&) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write failed, 3: /proc still there";
+    const int status = WriteInChild(
+        [] {  // an empty /proc in a mount namespace of the child's own
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::_exit(4);
+            BecomeOrdinaryUser();
+            if (::access("/proc/self/fd", F_OK) == 0) ::_exit(5);
+        },
+        [&] { WriteFileAtomically(path, "new"); });
+    if (status == 4) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(status, kWritten) << "5: /proc still there";
     EXPECT_EQ(ReadText(path), "new");
     EXPECT_EQ(EntriesIn(temp.Path()), 1u) << "no temporary file left behind";
 }
@@ -236,35 +241,27 @@ TEST(WriteFileAtomically, WithoutUnnamedFilesAWriteTakesANamedTemporaryFile) {
     const TempFolder temp;
     const std::string path = temp / "figurine.ini";
     WriteText(path, "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags' low half
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        const sock_fprog program{std::uint16_t(std::size(filter)), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(4);
-        if (::open(temp.Path().c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP) ::_exit(3);
-        try {
-            WriteFileAtomically(path, "new");
-        } catch (const WriteError&) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no seccomp filters here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write failed, 3: the filter let unnamed files through";
+    const int status = WriteInChild(
+        [&] {
+            constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags' low half
+                BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog program{std::uint16_t(std::size(filter)), filter};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                ::_exit(4);
+            if (::open(temp.Path().c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP) ::_exit(5);
+        },
+        [&] { WriteFileAtomically(path, "new"); });
+    if (status == 4) GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(status, kWritten) << "5: the filter let unnamed files through";
     EXPECT_EQ(ReadText(path), "new");
     EXPECT_EQ(EntriesIn(temp.Path()), 1u) << "no temporary file left behind";
 }
