@@ -14,6 +14,9 @@ bool Available();
 // Marks the window as kept out of the taskbar and the pager (window switcher): before the
 // first map by the property, afterwards by asking the window manager.
 void SkipTaskbarAndPager(QWindow* window, bool mapped);
+// Puts the window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state):
+// before the first map by the properties, afterwards by asking the window manager.
+void ShowOnEveryDesktop(QWindow* window, bool mapped);
 // Writes _NET_WM_WINDOW_OPACITY = alpha x 0x01010101, also for 255 (Qt drops it at 1.0).
 void SetOpacity(QWindow* window, unsigned char alpha);
 // Hands a left-button drag to the window manager's own move loop, which follows the
