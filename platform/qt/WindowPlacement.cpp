@@ -38,24 +38,28 @@ WindowPlacement::~WindowPlacement() {
     if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
 
-// Qt keeps a screen's top-left corner in the root window's pixels and scales its size from
-// there. Every monitor gets the first pixel ratio: the figure keeps its size throughout.
+// On X11 as RandR has them, in root window pixels. Elsewhere from Qt, which keeps a
+// screen's top-left corner in the root window's pixels and scales its size from there.
+// Every monitor gets the first pixel ratio: the figure keeps its size throughout.
 void WindowPlacement::ReadMonitors() {
     for (const auto& connection : screenGeometry_) QObject::disconnect(connection);
     screenGeometry_.clear();
     monitors_.clear();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return;
-    origin_ = primary->geometry().topLeft();
-    QList<QScreen*> screens = QGuiApplication::screens();
-    std::stable_partition(screens.begin(), screens.end(), [primary](const QScreen* s) { return s == primary; });
-    for (QScreen* screen : screens) {
-        const QRect g = screen->geometry();
-        const double r = screen->devicePixelRatio();
-        monitors_.push_back({g.x() - origin_.x(), g.y() - origin_.y(), figure::RoundToEven(g.width() * r),
-                             figure::RoundToEven(g.height() * r), ratio_});
-        screenGeometry_.push_back(QObject::connect(screen, &QScreen::geometryChanged, &changes_, qOverload<>(&QTimer::start)));
+    std::vector<QRect> areas = x11::Monitors();
+    if (areas.empty()) {
+        QList<QScreen*> screens = QGuiApplication::screens();
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        std::stable_partition(screens.begin(), screens.end(), [primary](const QScreen* s) { return s == primary; });
+        for (QScreen* screen : screens) {
+            const QRect g = screen->geometry();
+            const double r = screen->devicePixelRatio();
+            areas.emplace_back(g.topLeft(), QSize(figure::RoundToEven(g.width() * r), figure::RoundToEven(g.height() * r)));
+            screenGeometry_.push_back(QObject::connect(screen, &QScreen::geometryChanged, &changes_, qOverload<>(&QTimer::start)));
+        }
     }
+    if (areas.empty()) return;
+    origin_ = areas.front().topLeft();
+    for (const QRect& a : areas) monitors_.push_back({a.x() - origin_.x(), a.y() - origin_.y(), a.width(), a.height(), ratio_});
 }
 
 std::vector<Platform::Monitor> WindowPlacement::Monitors() const {
@@ -112,6 +116,7 @@ void WindowPlacement::Arrived(QPoint root) {
 // once there is one, so that one is asked of the server.
 bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
+    if (x11::MonitorsChangedEvent(eventType, message)) changes_.start();
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
     const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);

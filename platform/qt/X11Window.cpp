@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <QGuiApplication>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace x11 {
@@ -195,6 +196,34 @@ void MapAgain(QWindow* window) {
     if (!c || !window) return;
     xcb_map_window(c, xcb_window_t(window->winId()));
     xcb_flush(c);
+}
+
+std::vector<QRect> Monitors() {
+    std::vector<QRect> found;
+    xcb_connection_t* c = Connection();
+    if (!c) return found;
+    int number = 0;
+    xcb_randr_get_monitors_reply_t* reply =
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, DefaultScreen(c, &number)->root, 1), nullptr);
+    if (!reply) return found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const QRect area(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (it.data->primary)
+            found.insert(found.begin(), area);
+        else
+            found.push_back(area);
+    }
+    std::free(reply);
+    return found;
+}
+
+bool MonitorsChangedEvent(const QByteArray& eventType, const void* message) {
+    if (eventType != "xcb_generic_event_t") return false;
+    xcb_connection_t* c = Connection();
+    const xcb_query_extension_reply_t* randr = c ? xcb_get_extension_data(c, &xcb_randr_id) : nullptr;
+    if (!randr || !randr->present) return false;
+    const auto type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F;
+    return type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randr->first_event + XCB_RANDR_NOTIFY;
 }
 
 std::uint32_t CompositorSelection() {

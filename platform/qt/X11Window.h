@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QPoint>
@@ -36,6 +37,11 @@ std::optional<QPoint> PointerPosition();
 bool Viewable(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
 void MapAgain(QWindow* window);
+// The active monitors as RandR has them, in root window pixels, the primary one first (Qt
+// 6.4 does not report every move of a monitor). Empty off X11 or without RandR 1.5.
+std::vector<QRect> Monitors();
+// Whether an X event tells of a change of the screen's monitors (RandR).
+bool MonitorsChangedEvent(const QByteArray& eventType, const void* message);
 // The screen's _NET_WM_CM_Sn selection: a compositing manager owns it while it runs.
 std::uint32_t CompositorSelection();
 
