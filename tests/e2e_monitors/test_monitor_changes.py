@@ -127,13 +127,15 @@ class MonitorChecks:
         g = self.settled(prog, (2562, 200, WIDTH, HEIGHT), "DUMMY1 made 800 x 600")
         self.assertEqual(self.end_and_read_saved(prog), (g.x, g.y))
 
-    def test_the_monitors_moved(self):
+    def test_the_second_monitor_moved_away(self):
         prog = self.start(position(2300, 260))
         self.settled(prog, (2300, 260, WIDTH, HEIGHT), "on DUMMY1")
         # DUMMY1 below DUMMY0: the figure's centre is on neither; DUMMY0 is the nearer.
         self.xrandr("--output", "DUMMY1", "--pos", "0x1080")
         g = self.settled(prog, (1762, 260, WIDTH, HEIGHT), "DUMMY1 moved below DUMMY0")
         self.assertEqual(self.end_and_read_saved(prog), (g.x, g.y))
+
+    def test_the_monitors_swapped(self):
         prog = self.start(position(2300, 260))
         self.settled(prog, (2300, 260, WIDTH, HEIGHT), "on DUMMY1")
         # DUMMY1 left of DUMMY0: the figure at the same root place now lies on the primary monitor,
