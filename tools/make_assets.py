@@ -682,8 +682,8 @@ def icon_pixels(cv, n=96, x0=0.0, y0=10.5, size=158.0, pad=1):
     return out
 
 
-# Sizes of the images in figurine.ico: the shell picks the one that fits (small and large icons,
-# Start menu tiles, Explorer's views up to "extra large").
+# Sizes of the images in figurine.ico: the shell picks the one that fits, from the small icons of
+# lists and title bars up to Explorer's largest view.
 ICO_SIZES = (16, 24, 32, 48, 64, 256)
 
 

@@ -1,9 +1,10 @@
 """The Windows packages: the MSI read with msiinfo, then installed, started and uninstalled under Wine on a
 private Xvfb display with openbox, as a user without the installer's help would see it (files, Start menu,
-registry); the zip beside it."""
+registry); the zip beside it, and the version the program names itself with."""
 
 import getpass
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -171,6 +172,16 @@ class Zip(unittest.TestCase):
         with zipfile.ZipFile(package("FIGURINE_ZIP")) as z:
             files = {name for name in z.namelist() if not name.endswith("/")} - {"Figurine/user-guide.html"}
         self.assertEqual(files, {"Figurine/figurine.exe", "Figurine/LICENSE.txt", "Figurine/README.txt"})
+
+    def test_the_program_names_itself_with_the_installers_version(self):
+        with zipfile.ZipFile(package("FIGURINE_ZIP")) as z:
+            text = z.read("Figurine/figurine.exe").decode("utf-16-le", errors="replace")
+        # The version resource's strings: UTF-16 keys, each followed by its value after NUL padding.
+        found = {key: m.group(1) for key in ("ProductName", "FileVersion", "ProductVersion", "LegalCopyright")
+                 if (m := re.search(key + "\x00+([^\x00]+)", text))}
+        version = msi_property(package("FIGURINE_MSI"), "ProductVersion")
+        self.assertEqual(found, {"ProductName": "Figurine", "FileVersion": version, "ProductVersion": version,
+                                 "LegalCopyright": "Copyright (c) 2026 Figurine authors"})
 
 
 if __name__ == "__main__":
