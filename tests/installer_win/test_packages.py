@@ -1,6 +1,6 @@
 """The Windows packages: the MSI read with msiinfo, then installed, started and uninstalled under Wine on a
-private Xvfb display with openbox, as a user without the installer's help would see it (files, Start menu,
-registry); the zip beside it, and the version the program names itself with."""
+private Xvfb display with openbox, checked where a user finds its traces (files, Start menu, registry);
+the zip beside it, and the version the program names itself with."""
 
 import getpass
 import os
