@@ -180,7 +180,9 @@ class Binding(LauncherTest):
         prog = self.start(binding(previous))
         saved = prog.settings()
         window = self.open_dialog(prog, "File")
-        self.desk.type_text(str(too_long), delay_ms=2)
+        text = str(too_long)
+        for start in range(0, len(text), 200):  # in pieces: each typing command ends well within its time limit
+            self.desk.type_text(text[start:start + 200], delay_ms=2)
         self.desk.key("Return")
         wait_for(lambda: self.dialog_gone(prog, window), what="the dialog to accept the long path")
         boxes = wait_for(lambda: [w for w, title in self.desk.dialogs_of(prog).items() if title == "Figurine"],
