@@ -34,7 +34,9 @@ Platform::ScreenSize Win32Platform::PrimaryScreen() const {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), dpi > 0 ? dpi / 96.0 : 1.0};
 }
 
-std::string Win32Platform::ExecutablePath() const {
+std::string Win32Platform::ExecutablePath() const { return ThisExecutablePath(); }
+
+std::string ThisExecutablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
