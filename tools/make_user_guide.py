@@ -4,8 +4,8 @@
     python3 tools/make_user_guide.py README.md LICENSE OUTPUT.html
 
 The page is the README (the Markdown this project writes: headings, paragraphs, lists,
-tables, code blocks, links, pictures, `code`, *emphasis* and **strong**), with the licence
-at its end. Pictures are embedded, so the page needs nothing beside it. A section whose
+tables, code blocks, links, pictures, `code`, *emphasis* and **strong**), with the licence's
+text at the end of its "Licence" section (or in one of its own at the end). Pictures are embedded, so the page needs nothing beside it. A section whose
 heading follows the line "<!-- not in the user guide -->" is left out, and so are links to
 the repository's other Markdown files (their text stays): they are not installed.
 Only the standard library is used.
@@ -91,6 +91,15 @@ def convert(lines, inline):
     """Markdown lines to HTML blocks; returns (title, body)."""
     body, title, i = [], 'Figurine', 0
     paragraph = []
+    ids = set()
+
+    def unique(anchor):
+        n, candidate = 1, anchor
+        while candidate in ids:
+            n += 1
+            candidate = f'{anchor}-{n}'
+        ids.add(candidate)
+        return candidate
 
     def flush():
         if paragraph:
@@ -126,7 +135,7 @@ def convert(lines, inline):
             text = line[level:].strip()
             if level == 1:
                 title = text
-            body.append(f'<h{level} id="{slug(text)}">{inline(text)}</h{level}>')
+            body.append(f'<h{level} id="{unique(slug(text))}">{inline(text)}</h{level}>')
             i += 1
         elif stripped.startswith('|') and i + 1 < len(lines) and re.match(r'\s*\|[\s:|-]+\|\s*$', lines[i + 1]):
             flush()
@@ -167,10 +176,20 @@ def main(argv):
     with open(licence, encoding='utf-8') as fh:
         licence_text = fh.read().strip()
     title, body = convert(lines, Inline(os.path.dirname(os.path.abspath(readme))))
+    # The licence's text ends its own section, or a section of its own at the end.
+    text = f'<pre>{html.escape(licence_text)}</pre>'
+    heading = '<h2 id="licence">'
+    if heading in body:
+        start = body.index(heading)
+        end = body.find('\n<h2 ', start + 1)
+        end = len(body) if end < 0 else end
+        body = body[:end] + '\n' + text + body[end:]
+    else:
+        body += f'\n{heading}Licence</h2>\n{text}'
     page = (f'<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
             f'<meta name="viewport" content="width=device-width, initial-scale=1">\n'
             f'<title>{html.escape(title)}: user guide</title>\n<style>\n{STYLE}\n</style>\n</head>\n<body>\n'
-            f'{body}\n<h2 id="licence">Licence</h2>\n<pre>{html.escape(licence_text)}</pre>\n</body>\n</html>\n')
+            f'{body}\n</body>\n</html>\n')
     with open(output + '.part', 'w', encoding='utf-8') as fh:
         fh.write(page)
     os.replace(output + '.part', output)
