@@ -73,33 +73,53 @@ Invocation ParseCommandLine(std::span<const std::string> args, const char* front
     return run;
 }
 
-std::string UsageText(std::string_view program, std::string_view settingsPath, Host host) {
+namespace {
+
+constexpr std::string_view kAbout =
+    "Shows an animated figure on the desktop. Right-click it for its menu, drag it with any mouse button, "
+    "double-click it to open the file or folder it stands for.";
+
+std::string_view ShownPath(std::string_view settingsPath) {
+    return settingsPath.empty() ? std::string_view("none (no folder for it)") : settingsPath;
+}
+
+// For a terminal: columns, wrapped at 80.
+std::string TerminalUsage(std::string_view program, std::string_view settingsPath) {
     std::string text = "Usage: " + std::string(program) + " [OPTION]...\n";
     text += "Shows an animated figure on the desktop. Right-click it for its menu, drag it\n"
-            "with any mouse button, double-click it to open the file or folder it stands for.\n\n";
-    text += "  -h, --help            show this help and exit\n"
-            "      --version         show the version and exit\n";
-    if (host == Host::Linux) {
-        text += "      --front-end=NAME  the desktop layer that shows the figure:\n"
-                "                          auto     the best one for this session (the default)\n"
-                "                          qt       X11, also through Xwayland\n"
-                "                          wayland  a native Wayland layer\n"
-                "                        FIGURINE_FRONT_END=NAME in the environment chooses\n"
-                "                        the same; the option wins over it\n";
-    }
-    text += "\nSettings file: ";
-    text += settingsPath.empty() ? std::string_view("none (no folder for it)") : settingsPath;
-    text += "\n";
-    if (host == Host::Linux) {
-        text += "Autostart: on from the first start, through an entry in ~/.config/autostart/;\n"
-                "the menu's Autostart item turns it off. Messages go to standard error.\n\n"
-                "Exit status: 0 when the figure ends normally, 1 when no display can be reached,\n"
-                "2 for a command line it does not understand.\n";
-    } else {
-        text += "Autostart: on from the first start, through the current user's Run key;\n"
-                "the menu's Autostart item turns it off.\n";
-    }
+            "with any mouse button, double-click it to open the file or folder it stands for.\n\n"
+            "  -h, --help            show this help and exit\n"
+            "      --version         show the version and exit\n"
+            "      --front-end=NAME  the desktop layer that shows the figure:\n"
+            "                          auto     the best one for this session (the default)\n"
+            "                          qt       X11, also through Xwayland\n"
+            "                          wayland  a native Wayland layer\n"
+            "                        FIGURINE_FRONT_END=NAME in the environment chooses\n"
+            "                        the same; the option wins over it\n\n";
+    text += "Settings file: " + std::string(ShownPath(settingsPath)) + "\n";
+    text += "Autostart: on from the first start, through an entry in ~/.config/autostart/;\n"
+            "the menu's Autostart item turns it off. Messages go to standard error.\n\n"
+            "Exit status: 0 when the figure ends normally, 1 when no display can be reached,\n"
+            "2 for a command line it does not understand.\n";
     return text;
+}
+
+// For a message box, which wraps paragraphs itself and lines columns up at tabs.
+std::string MessageBoxUsage(std::string_view program, std::string_view settingsPath) {
+    std::string text = "Usage: " + std::string(program) + " [OPTION]...\n\n" + std::string(kAbout) + "\n\n";
+    text += "-h, --help\tshow this help and exit\n"
+            "--version\tshow the version and exit\n\n";
+    text += "Settings file: " + std::string(ShownPath(settingsPath)) + "\n\n";
+    text += "Autostart: on from the first start, through the current user's Run key; the menu's Autostart item "
+            "turns it off.\n\n"
+            "Exit status: 0 when the figure ends normally, 2 for a command line it does not understand.\n";
+    return text;
+}
+
+}  // namespace
+
+std::string UsageText(std::string_view program, std::string_view settingsPath, Host host) {
+    return host == Host::Linux ? TerminalUsage(program, settingsPath) : MessageBoxUsage(program, settingsPath);
 }
 
 std::string VersionText() {

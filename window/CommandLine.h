@@ -34,6 +34,7 @@ inline constexpr const char* kFrontEndVariable = "FIGURINE_FRONT_END";
 Invocation ParseCommandLine(std::span<const std::string> args, const char* frontEndVariable, Host host);
 
 // What --help prints. settingsPath is where this user's settings file is (empty: none).
+// Linux's is for a terminal; Windows' for a message box (paragraphs unwrapped, tabs).
 std::string UsageText(std::string_view program, std::string_view settingsPath, Host host);
 
 // What --version prints: "figurine 1.0.0" and the copyright line.

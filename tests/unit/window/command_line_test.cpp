@@ -88,11 +88,15 @@ TEST(CommandLine, UsageNamesEveryOptionTheSettingsFileAndTheVariable) {
     const std::string windows = cli::UsageText("figurine.exe", "C:\\Users\\ann\\AppData\\Roaming\\figurine.ini",
                                                Host::Windows);
     EXPECT_NE(windows.find("Settings file: C:\\Users\\ann\\AppData\\Roaming\\figurine.ini\n"), std::string::npos);
+    EXPECT_NE(windows.find("-h, --help\tshow this help and exit\n--version\tshow the version and exit\n"),
+              std::string::npos)
+        << "a message box lines the columns up at tabs";
     EXPECT_EQ(windows.find("--front-end"), std::string::npos);
+    EXPECT_NE(windows.find("Right-click it for its menu, drag it with any mouse button"), std::string::npos)
+        << "a message box wraps paragraphs itself";
     EXPECT_NE(cli::UsageText("figurine", "", Host::Linux).find("Settings file: none"), std::string::npos);
-    for (const std::string& text : {linux, windows})
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            EXPECT_LE(end - start, 80u) << "fits a terminal: " << text.substr(start, end - start);
+    for (std::size_t start = 0, end; (end = linux.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << "fits a terminal: " << linux.substr(start, end - start);
 }
 
 TEST(CommandLine, VersionAndTheNoDisplayLine) {
