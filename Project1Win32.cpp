@@ -79,7 +79,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             Show(cli::VersionText(), MB_ICONINFORMATION);
             return cli::kExitOk;
         case cli::Action::Fail:
-            Show("figurine.exe: " + invocation.error + "\n" + usage(), MB_ICONERROR);
+            Show("figurine.exe: " + invocation.error + "\n\n" + usage(), MB_ICONERROR);
             return cli::kExitUsage;
         case cli::Action::Run:
             break;
