@@ -59,4 +59,4 @@ install_packages() {
 PACKAGING_PACKAGES="dpkg-dev lintian appstream desktop-file-utils man-db"
 
 # The Windows build, cross-compiled and tested under Wine (tools/test-windows.sh).
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest wixl msitools"
