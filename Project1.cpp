@@ -1,6 +1,7 @@
 // The program: read the command line, make sure there is a display, then create the
 // application, the desktop layer and the form and run the loop.
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
