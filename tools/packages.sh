@@ -2,13 +2,14 @@
 # Sourced by tools/run.sh and tools/test.sh.
 
 BUILD_PACKAGES="cmake g++ make pkg-config python3 qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
-  libpulse-dev"
+  libxcb-randr0-dev libpulse-dev"
 # Only the tests and the benchmarks link these.
 TEST_BUILD_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 # Other desktops the end-to-end tests try the figure on (each is skipped where it is missing).
-DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11"
+DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11 marco mate-settings-daemon-common metacity
+  wmctrl"
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
   libclang-rt-dev xserver-xorg-core xserver-xorg-video-dummy"
 
