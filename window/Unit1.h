@@ -54,6 +54,7 @@ public:
     void N2Click();   // "Shortcut For" > "Directory"
     void N9Click();   // "About..."
     void N11Click();  // "Exit"
+    std::string AboutAddress() const;  // what "About..." opens
 
     // State, as the platform and tests see it.
     int Left() const { return left_; }

@@ -4,6 +4,9 @@
 
 class TFrm1;
 
+// The full path of the running executable, as UTF-8.
+std::string ThisExecutablePath();
+
 // The form's requests carried out with the Win32 API.
 class Win32Platform : public Platform {
 public:
