@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ public:
     virtual std::optional<std::string> ChooseFile(const std::string& filterCaption) = 0;
     virtual std::optional<std::string> ChooseFolder(const std::string& caption) = 0;
     virtual void PlayClick() = 0;  // asynchronous
+    // Tells the user at once why a choice of theirs was not carried out, where they see it
+    // (a message box on a desktop). This fallback writes one line on stderr.
+    virtual void ShowMessage(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
     virtual void TrimWorkingSet() = 0;
     // Start at log-on. Both throw std::exception when the entry cannot be written.
     virtual void WriteAutostartEntry(const std::string& executablePath) = 0;

@@ -7,16 +7,17 @@
 #include <malloc.h>
 #endif
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QUrl>
+#include <QMessageBox>
 
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/DesktopOpen.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "platform/xdg/FileUrl.h"
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
@@ -85,7 +86,7 @@ void QtPlatform::Close() { window_.close(); }
 
 std::vector<Platform::Monitor> QtPlatform::Monitors() const { return placement_.Monitors(); }
 
-std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
+std::string QtPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
 
 // The user's LC_NUMERIC decimal separator, read without changing the process's locale.
 char QtPlatform::DecimalSeparator() const {
@@ -97,13 +98,12 @@ char QtPlatform::DecimalSeparator() const {
     return separator;
 }
 
-void QtPlatform::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void QtPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
 
 // A file URL: the desktop opens the path as one whole name; nothing in it is parsed as
-// arguments or shell syntax.
-void QtPlatform::OpenPath(const std::string& absolutePath) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
-}
+// arguments or shell syntax. Qt's own URL would re-encode the path (bytes that are not UTF-8
+// become another character) and read a path starting with "//" as a host.
+void QtPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
 
 std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
     QFileDialog dialog(&window_);  // a new one each time, owned by the figure
@@ -128,6 +128,13 @@ std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) 
 }
 
 void QtPlatform::PlayClick() { click_.Play(); }
+
+// A box the user has to close, owned by the figure like the dialog they just used; the line
+// on stderr stays for a session log.
+void QtPlatform::ShowMessage(const std::string& message) {
+    Platform::ShowMessage(message);
+    QMessageBox::warning(&window_, QStringLiteral("Figurine"), QString::fromStdString(message));
+}
 
 void QtPlatform::TrimWorkingSet() {
 #ifdef __GLIBC__

@@ -216,8 +216,8 @@ class MenuTest(unittest.TestCase):
     def setUpClass(cls):
         cls.desk = cls.enterClassContext(MenuDesktop(wm=True, compositor=False))
 
-    def start(self, settings=None, name="figurine"):
-        prog = self.desk.start_program(settings, name=name)
+    def start(self, settings=None, name="figurine", binary=None):
+        prog = self.desk.start_program(settings, name=name, binary=binary)
         self.addCleanup(self.stop, prog)
         self.settled(prog)
         self.drawn(prog)

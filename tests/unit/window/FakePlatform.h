@@ -69,6 +69,7 @@ public:
         return folderChoice;
     }
     void PlayClick() override { Log("PlayClick"); }
+    void ShowMessage(const std::string& message) override { Log("ShowMessage(" + message + ")"); }
     void TrimWorkingSet() override { Log("TrimWorkingSet"); }
     void WriteAutostartEntry(const std::string& exe) override {
         if (autostartFails) throw std::runtime_error("autostart folder not writable");
