@@ -63,6 +63,15 @@ void TFrm1::KeepOnScreen() {
     if (left != left_ || top != top_) SetBounds(left, top, width_, height_);
 }
 
+void TFrm1::FormUnseen(UnseenReason reason, bool unseen) {
+    if (!unseen_.Set(reason, unseen)) return;
+    if (unseen_.Any()) {
+        platform_.StopTimer();
+    } else {
+        platform_.StartTimer(kTmr1Interval);
+    }
+}
+
 void TFrm1::TrimWorkingSet() { platform_.TrimWorkingSet(); }
 
 // On a HiDPI screen each pixel of the figure covers pixelRatio screen pixels in each

@@ -4,6 +4,7 @@
 #include "figure/Animation.h"
 #include "window/Menu.h"
 #include "window/Platform.h"
+#include "window/Unseen.h"
 
 enum class TFormStyle { fsNormal, fsStayOnTop };
 
@@ -33,6 +34,12 @@ public:
     void FormDragged(int left, int top);
     // The primary monitor changed (another one, or its size): read it again, pull back onto it.
     void PrimaryScreenChanged();
+    // The desktop reports that nobody can see the figure for `reason` (the screen saver runs,
+    // the monitors are off, the session is locked), or that this has ended. While any reason
+    // holds the animation pauses: no timer, no frames. When the last one ends, the timer
+    // runs again and its next tick shows the frame after the one on the screen. The mouse
+    // and the menu work all the while.
+    void FormUnseen(UnseenReason reason, bool unseen);
     void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
 
     // Menu commands.
@@ -64,9 +71,11 @@ public:
     int FrameHeight() const { return animation_.Size().FrameHeight; }
     const MenuMarks& Marks() const { return marks_; }
     const figure::Animation& Figure() const { return animation_; }
+    bool Paused() const { return unseen_.Any(); }
 
 private:
     void FormCreate();
+    void RunCommand(MenuItemId id);  // the chosen item's command, after its auto-check
     void RestoreSettings();
     void SaveSettings();
     void DrawNextFrame();
@@ -90,4 +99,5 @@ private:
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;
     std::uint8_t alphaBlendValue_ = 255;
     bool scr1Visible_ = true;
+    UnseenReasons unseen_;  // the desktop's, for this run only
 };

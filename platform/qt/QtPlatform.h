@@ -29,6 +29,7 @@ public:
     bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
+    void StopTimer() override { tmr1_.stop(); }
     void Close() override;
 
     ScreenSize PrimaryScreen() const override;
