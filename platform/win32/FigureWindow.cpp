@@ -138,6 +138,8 @@ void FigureWindow::StartTimer(int intervalMs) {
     SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitUntilNext(NowMs())), nullptr);
 }
 
+void FigureWindow::StopTimer() { KillTimer(hwnd_, kTmr1); }
+
 double FigureWindow::NowMs() const {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);

@@ -38,6 +38,7 @@ public:
                  figure::FrameKey key);
     void ArmMove() { drag_.Arm(); }
     void StartTimer(int intervalMs);
+    void StopTimer();
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
