@@ -1,0 +1,54 @@
+"""The X screen saver under a running figure: while it runs the program draws nothing and hardly wakes
+up; when it ends the animation goes on. Figures (wake-ups a second, how long the animation took to go
+on) are printed for the record; the bound asserted is loose."""
+
+import sys
+import time
+import unittest
+
+from pause_desktop import SECONDS_COUNTED, Drawing, wakeups
+from harness import TIMEOUT, DesktopTestCase, wait_for
+
+POSITION = "[Position]\nLeft=500\nTop=300\n"
+QUIET = 0.3  # seconds without a frame: more than four ticks
+
+
+def still(drawing):
+    time.sleep(QUIET)
+    return not drawing.changed()
+
+
+class ScreenSaver(DesktopTestCase):
+    def test_no_frames_and_hardly_a_wakeup_while_the_screen_saver_runs_then_the_animation_goes_on(self):
+        prog = self.start(POSITION)
+        drawing = Drawing(self.desk, prog)
+        wait_for(drawing.changed, TIMEOUT, "the animation")
+        before = wakeups(prog.pid)
+        time.sleep(3)
+        animating = (wakeups(prog.pid) - before) / 3
+
+        self.desk.x("xset", "s", "activate")
+        wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+        before = wakeups(prog.pid)
+        drawn = []
+        for _ in range(SECONDS_COUNTED):
+            time.sleep(1)
+            drawn.append(drawing.changed())
+        paused = wakeups(prog.pid) - before
+        self.assertEqual(drawn, [False] * SECONDS_COUNTED, "frames drawn while the screen saver ran")
+        self.assertLessEqual(paused, 2 * SECONDS_COUNTED, f"wake-ups in {SECONDS_COUNTED} s of the screen saver")
+
+        self.desk.x("xset", "s", "reset")
+        ended = time.monotonic()
+        wait_for(drawing.changed, TIMEOUT, "the animation to go on", interval=0.01)
+        resumed = time.monotonic() - ended
+        print(f"\n{type(self).__name__}: {animating:.1f} wake-ups/s animating, {paused / SECONDS_COUNTED:.2f}/s while "
+              f"the screen saver ran; a new frame {1000 * resumed:.0f} ms after its end", file=sys.stderr)
+
+
+class ScreenSaverUnderACompositor(ScreenSaver):
+    COMPOSITOR = True
+
+
+if __name__ == "__main__":
+    unittest.main()

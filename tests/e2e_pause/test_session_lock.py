@@ -1,0 +1,49 @@
+"""The session's lock as logind reports it (LockedHint on the system bus, here a stand-in on a private
+bus): while the session is locked the figure draws nothing; after the unlock it goes on. Also when the
+session was locked before the program started."""
+
+import time
+import unittest
+
+from pause_desktop import FakeLogind, Drawing, wakeups
+from harness import TIMEOUT, DesktopTestCase, wait_for
+
+POSITION = "[Position]\nLeft=500\nTop=300\n"
+QUIET = 0.3
+
+
+def still(drawing):
+    time.sleep(QUIET)
+    return not drawing.changed()
+
+
+class SessionLock(DesktopTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        (cls.desk.tmp / "bus").mkdir()
+        cls.login = cls.enterClassContext(FakeLogind(cls.desk.tmp / "bus"))
+
+    def test_a_locked_session_pauses_the_figure_until_the_unlock(self):
+        for locked_at_start in (False, True):
+            with self.subTest(locked_at_start=locked_at_start):
+                self.login.lock(locked_at_start)
+                prog = self.start(POSITION, env={"DBUS_SYSTEM_BUS_ADDRESS": self.login.address})
+                wait_for(lambda: f"GetSessionByPID {prog.pid}" in self.login.asked(), TIMEOUT,
+                         "the program to ask for its own session")
+                drawing = Drawing(self.desk, prog)
+                if not locked_at_start:
+                    wait_for(drawing.changed, TIMEOUT, "the animation")
+                    self.login.lock(True)
+                wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+                before = wakeups(prog.pid)
+                time.sleep(3)
+                self.assertFalse(drawing.changed(), "a frame drawn while the session was locked")
+                self.assertLessEqual(wakeups(prog.pid) - before, 6, "wake-ups in 3 s of a locked session")
+                self.login.lock(False)
+                wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
+                self.stop(prog)
+
+
+if __name__ == "__main__":
+    unittest.main()
