@@ -8,6 +8,7 @@
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
 #include "platform/win32/TickSchedule.h"
+#include "platform/win32/UnseenWatch.h"
 #include "window/DragGesture.h"
 
 class TFrm1;
@@ -72,6 +73,7 @@ private:
 
     TickSchedule schedule_;
     LARGE_INTEGER frequency_{};
+    UnseenWatch unseen_;  // the session's lock, the display's power, the screen saver
 };
 
 }  // namespace win32
