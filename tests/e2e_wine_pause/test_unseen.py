@@ -1,0 +1,44 @@
+"""figurine.exe under Wine while its session is locked: no frames until the unlock, then the animation
+goes on. The notices come from session_notice.exe, as the system would send them."""
+
+import os
+import sys
+import time
+import unittest
+from pathlib import Path
+
+TESTS = Path(__file__).resolve().parent.parent
+sys.path += [str(TESTS / "e2e_wine"), str(TESTS / "e2e_pause")]
+from wine_desktop import TIMEOUT, WineTestCase, wait_for  # noqa: E402
+from pause_desktop import Drawing  # noqa: E402
+
+POSITION = "[Position]\nLeft=500\nTop=300\n"
+QUIET = 0.3  # seconds without a frame: more than four ticks
+
+
+def still(drawing):
+    time.sleep(QUIET)
+    return not drawing.changed()
+
+
+class SessionLock(WineTestCase):
+    def notice(self, what):
+        self.desk.wine(os.environ["FIGURINE_SESSION_NOTICE"], what)
+
+    def test_a_locked_session_pauses_the_figure_until_the_unlock(self):
+        prog = self.start(POSITION)
+        drawing = Drawing(self.desk, prog)
+        wait_for(drawing.changed, TIMEOUT, "the animation")
+        self.notice("lock")
+        wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+        drawn = []
+        for _ in range(3):
+            time.sleep(1)
+            drawn.append(drawing.changed())
+        self.assertEqual(drawn, [False] * 3, "frames drawn while the session was locked")
+        self.notice("unlock")
+        wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
+
+
+if __name__ == "__main__":
+    unittest.main()
