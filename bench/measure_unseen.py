@@ -49,11 +49,6 @@ def sample(named, program=None):
     return result
 
 
-def still(drawing):
-    time.sleep(0.3)
-    return not drawing.changed()
-
-
 def one_run(compositor):
     """{condition: {what: value}} for one desktop."""
     out = {}
@@ -70,7 +65,7 @@ def one_run(compositor):
         named = {**servers, "program": prog.pid}
         out["animating"] = sample(named, prog.pid)
         desk.x("xset", "s", "activate")
-        wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+        wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
         out["screen saver"] = sample(named, prog.pid)
         desk.x("xset", "s", "reset")
         ended = time.monotonic()

@@ -24,6 +24,7 @@ struct SessionLockWatch::State {
     guint subscription = 0;
     int references = 1;
     bool locked = false, known = false;
+    bool byProcess = true;  // the session is asked for by this process's id first
 
     State* Ref() {
         ++references;
@@ -53,11 +54,11 @@ struct SessionLockWatch::State {
     }
 
     // The session's object: the one this process belongs to, else the user's display session
-    // (a program started from outside the session, by a service manager for example).
-    void FindSession(bool byProcess) {
+    // (for a program started from outside the session, by a service manager for example).
+    void FindSession() {
         if (byProcess) {
             Call(kManagerPath, kManager, "GetSessionByPID", g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"),
-                 &State::SessionFoundByProcess);
+                 &State::SessionFound);
         } else {
             Call(kManagerPath, kManager, "GetSession", g_variant_new("(s)", "auto"), G_VARIANT_TYPE("(o)"),
                  &State::SessionFound);
@@ -94,22 +95,9 @@ struct SessionLockWatch::State {
         if (bus && !state->Gone()) {
             g_dbus_connection_set_exit_on_close(bus, false);  // a restarted system bus does not end the program
             state->bus = bus;
-            state->FindSession(true);
+            state->FindSession();
         } else if (bus) {
             g_object_unref(bus);
-        }
-        Unref(state);
-    }
-
-    static void SessionFoundByProcess(GObject* source, GAsyncResult* result, gpointer data) {
-        auto* state = static_cast<State*>(data);
-        if (GVariant* reply = Finish(source, result, state)) {
-            const char* path = nullptr;
-            g_variant_get(reply, "(&o)", &path);
-            state->Follow(path);
-            g_variant_unref(reply);
-        } else if (!state->Gone() && !g_cancellable_is_cancelled(state->cancellable)) {
-            state->FindSession(false);
         }
         Unref(state);
     }
@@ -121,6 +109,9 @@ struct SessionLockWatch::State {
             g_variant_get(reply, "(&o)", &path);
             state->Follow(path);
             g_variant_unref(reply);
+        } else if (state->byProcess && !state->Gone() && !g_cancellable_is_cancelled(state->cancellable)) {
+            state->byProcess = false;
+            state->FindSession();
         }
         Unref(state);
     }

@@ -2,13 +2,15 @@
 drawing frames, and a stand-in for logind on a private system bus.
 
     wakeups(pid)              context switches of all the program's threads so far
-    Drawing(desk, prog)       .changed(): whether a frame was drawn since the last look
+    Drawing(desk, prog)       .changed(): whether a frame was drawn since the last look;
+                              .stopped(): whether none comes for a while (more than four ticks)
     with FakeLogind(tmp) as login: ...   login.address for DBUS_SYSTEM_BUS_ADDRESS, login.lock(True)
 """
 
 import os
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -52,6 +54,11 @@ class Drawing:
         now = self.shapes()
         changed, self.last = now != self.last, now
         return changed
+
+    def stopped(self, quiet=0.3):
+        self.changed()
+        time.sleep(quiet)
+        return not self.changed()
 
 
 class FakeLogind:

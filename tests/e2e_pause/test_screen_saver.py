@@ -10,12 +10,6 @@ from pause_desktop import SECONDS_COUNTED, Drawing, wakeups
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
-QUIET = 0.3  # seconds without a frame: more than four ticks
-
-
-def still(drawing):
-    time.sleep(QUIET)
-    return not drawing.changed()
 
 
 class ScreenSaver(DesktopTestCase):
@@ -28,7 +22,7 @@ class ScreenSaver(DesktopTestCase):
         animating = (wakeups(prog.pid) - before) / 3
 
         self.desk.x("xset", "s", "activate")
-        wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+        wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
         before = wakeups(prog.pid)
         drawn = []
         for _ in range(SECONDS_COUNTED):

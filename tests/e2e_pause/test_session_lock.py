@@ -9,12 +9,6 @@ from pause_desktop import FakeLogind, Drawing, wakeups
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
-QUIET = 0.3
-
-
-def still(drawing):
-    time.sleep(QUIET)
-    return not drawing.changed()
 
 
 class SessionLock(DesktopTestCase):
@@ -35,7 +29,7 @@ class SessionLock(DesktopTestCase):
                 if not locked_at_start:
                     wait_for(drawing.changed, TIMEOUT, "the animation")
                     self.login.lock(True)
-                wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+                wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
                 before = wakeups(prog.pid)
                 time.sleep(3)
                 self.assertFalse(drawing.changed(), "a frame drawn while the session was locked")

@@ -13,12 +13,6 @@ from wine_desktop import TIMEOUT, WineTestCase, wait_for  # noqa: E402
 from pause_desktop import Drawing  # noqa: E402
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
-QUIET = 0.3  # seconds without a frame: more than four ticks
-
-
-def still(drawing):
-    time.sleep(QUIET)
-    return not drawing.changed()
 
 
 class SessionLock(WineTestCase):
@@ -30,7 +24,7 @@ class SessionLock(WineTestCase):
         drawing = Drawing(self.desk, prog)
         wait_for(drawing.changed, TIMEOUT, "the animation")
         self.notice("lock")
-        wait_for(lambda: still(drawing), TIMEOUT, "the animation to stop")
+        wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
         drawn = []
         for _ in range(3):
             time.sleep(1)
