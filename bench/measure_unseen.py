@@ -9,7 +9,7 @@ asserts nothing.
     FIGURINE_BIN=build/figurine python3 bench/measure_unseen.py     [MEASURE_SECONDS=10 RUNS=3]
 
 Wake-ups are the voluntary and involuntary context switches of all the program's threads
-(/proc/PID/task/*/status); CPU is utime + stime from /proc/PID/stat, % of one core.
+(/proc/PID/task/*/status, each thread's own difference); CPU is utime + stime from /proc/PID/stat, % of one core.
 """
 
 import os
@@ -23,7 +23,7 @@ REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(REPO / "tests" / "e2e_pause"))
 from harness import TIMEOUT, Desktop, wait_for  # noqa: E402
-from pause_desktop import Drawing, wakeups  # noqa: E402
+from pause_desktop import Drawing, thread_switches, wakeups_since  # noqa: E402
 
 SECONDS = float(os.environ.get("MEASURE_SECONDS", "10"))
 RUNS = int(os.environ.get("RUNS", "3"))
@@ -40,12 +40,12 @@ def ticks(pid):
 def sample(named, program=None):
     """CPU (% of a core) of each named pid over SECONDS, and the program's wake-ups a second."""
     t0, before = time.monotonic(), {n: ticks(p) for n, p in named.items()}
-    w0 = wakeups(program) if program else 0
+    w0 = thread_switches(program) if program else {}
     time.sleep(SECONDS)
     t1, after = time.monotonic(), {n: ticks(p) for n, p in named.items()}
     result = {n: 100 * (after[n] - before[n]) / HZ / (t1 - t0) for n in named}
     if program:
-        result["wakeups"] = (wakeups(program) - w0) / (t1 - t0)
+        result["wakeups"] = wakeups_since(program, w0) / (t1 - t0)
     return result
 
 

@@ -1,7 +1,7 @@
 """What the pause tests read beside the e2e harness: how often the program wakes up, whether it is
 drawing frames, and a stand-in for logind on a private system bus.
 
-    wakeups(pid)              context switches of all the program's threads so far
+    thread_switches(pid), wakeups_since(pid, before)   how often the program's threads woke up
     Drawing(desk, prog)       .changed(): whether a frame was drawn since the last look;
                               .stopped(): whether none comes for a while (more than four ticks)
     with FakeLogind(tmp) as login: ...   login.address for DBUS_SYSTEM_BUS_ADDRESS, login.lock(True)
@@ -24,17 +24,24 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 SECONDS_COUNTED = 10
 
 
-def wakeups(pid):
-    """Voluntary and involuntary context switches of every thread of the process so far."""
-    total = 0
+def thread_switches(pid):
+    """{thread id: its voluntary and involuntary context switches so far} of every thread of the process."""
+    counts = {}
     for task in Path(f"/proc/{pid}/task").iterdir():
         try:
-            for line in (task / "status").read_text().splitlines():
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    total += int(line.split()[1])
+            lines = (task / "status").read_text().splitlines()
         except OSError:
-            pass  # a thread that ended meanwhile
-    return total
+            continue  # a thread that ended meanwhile
+        counts[task.name] = sum(int(line.split()[1]) for line in lines
+                                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+    return counts
+
+
+def wakeups_since(pid, before):
+    """The process's wake-ups since `before` (thread_switches then): each thread's own difference, the
+    whole count of a thread started since. A thread that ended meanwhile (GLib's idle pool thread ends
+    after 15 s) takes its last wake-ups with it."""
+    return sum(count - before.get(tid, 0) for tid, count in thread_switches(pid).items())
 
 
 class Drawing:

@@ -5,7 +5,7 @@ session was locked before the program started."""
 import time
 import unittest
 
-from pause_desktop import FakeLogind, Drawing, wakeups
+from pause_desktop import FakeLogind, Drawing, thread_switches, wakeups_since
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
@@ -30,10 +30,10 @@ class SessionLock(DesktopTestCase):
                     wait_for(drawing.changed, TIMEOUT, "the animation")
                     self.login.lock(True)
                 wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
-                before = wakeups(prog.pid)
+                before = thread_switches(prog.pid)
                 time.sleep(3)
                 self.assertFalse(drawing.changed(), "a frame drawn while the session was locked")
-                self.assertLessEqual(wakeups(prog.pid) - before, 6, "wake-ups in 3 s of a locked session")
+                self.assertLessEqual(wakeups_since(prog.pid, before), 6, "wake-ups in 3 s of a locked session")
                 self.login.lock(False)
                 wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
                 self.stop(prog)
