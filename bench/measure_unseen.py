@@ -93,7 +93,7 @@ def main():
     for compositor, runs in results.items():
         desktop = "xcompmgr" if compositor else "none"
         for condition in ("animating", "screen saver", "no figure, screen saver"):
-            print(f"| {desktop} | {condition} | {f(med(runs, condition, 'wakeups'), 1)} | "
+            print(f"| {desktop} | {condition} | {f(med(runs, condition, 'wakeups'))} | "
                   f"{f(med(runs, condition, 'program'))} | {f(med(runs, condition, 'Xvfb'))} | "
                   f"{f(med(runs, condition, 'xcompmgr')) if compositor else '-'} | {f(med(runs, condition, 'openbox'))} |")
     print("\n| desktop | next frame after `xset s reset`, ms (each run) |\n|---|---|")
