@@ -1,6 +1,6 @@
 """The session's lock as logind reports it (LockedHint on the system bus, here a stand-in on a private
 bus): while the session is locked the figure draws nothing; after the unlock it goes on. Also when the
-session was locked before the program started."""
+session was locked before the program started, and the menu of a paused figure."""
 
 import time
 import unittest
@@ -9,6 +9,9 @@ from pause_desktop import FakeLogind, Drawing, thread_switches, wakeups_since
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
+GRIP = (79, 210)       # figure in every frame at 100 %
+HALF_GRIP = (40, 105)  # and at 50 %
+SCALE_50 = ["Down"] * 3 + ["Right"] + ["Down"] * 3 + ["Return"]  # Scale > 50%
 
 
 class SessionLock(DesktopTestCase):
@@ -37,6 +40,21 @@ class SessionLock(DesktopTestCase):
                 self.login.lock(False)
                 wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
                 self.stop(prog)
+
+    # Say the pause lags behind the screen: the user can reach the figure before the unlock is known.
+    def test_a_paused_figure_answers_the_menu_at_once_and_draws_its_new_size(self):
+        self.login.lock(False)
+        prog = self.start(POSITION, env={"DBUS_SYSTEM_BUS_ADDRESS": self.login.address})
+        drawing = Drawing(self.desk, prog)
+        wait_for(drawing.changed, TIMEOUT, "the animation")
+        self.login.lock(True)
+        wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
+        prog.choose(GRIP, *SCALE_50)
+        prog.wait_geometry((539, 393, 79, 187))
+        self.drawn(prog, HALF_GRIP)
+        self.assertTrue(drawing.stopped(), "one frame at the new size, and no animation")
+        self.login.lock(False)
+        wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
 
 
 if __name__ == "__main__":
