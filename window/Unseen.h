@@ -16,7 +16,6 @@ public:
         bits_ = std::uint8_t(holds ? bits_ | bit : bits_ & ~bit);
         return before != Any();
     }
-    bool Holds(UnseenReason reason) const { return bits_ & (1u << unsigned(reason)); }
     bool Any() const { return bits_ != 0; }
 
 private:
