@@ -100,8 +100,8 @@ bool X11ScreenSaverWatch::nativeEventFilter(const QByteArray& eventType, void* m
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != saverNotify_) return false;
     SetSaverOn(SaverShowing(reinterpret_cast<const xcb_screensaver_notify_event_t*>(event)->state));
-    // A server that switches the monitors off starts its screen saver with them, and input
-    // ends both: the power level is read at once rather than a second later.
+    // The monitors' power often changes with the screen saver (input ends both): the level is
+    // read at once rather than up to a second later.
     if (dpms_) ReadPowerLevel();
     return false;
 }
