@@ -2,7 +2,7 @@
 # Sourced by tools/run.sh and tools/test.sh.
 
 BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
-  libxcb-screensaver0-dev libxcb-dpms0-dev libglib2.0-dev libpulse-dev
+  libxcb-screensaver0-dev libxcb-dpms0-dev libdbus-1-dev libglib2.0-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"

@@ -6,9 +6,12 @@ namespace xdg {
 
 // Follows whether the user's session is locked, as logind's LockedHint of this process's
 // session says (the screen locker sets it), over the system bus. Everything runs from the
-// calling thread's default GLib main context: the first value once known and every change
-// arrive there as calls of `changed`. Where there is no system bus, no logind or no session
-// of ours, nothing is ever reported.
+// default GLib main context of the thread that made the watch: the first value once known
+// and every change arrive there as calls of `changed`. Where there is no system bus, no
+// logind or no session of ours, nothing is ever reported.
+//
+// The bus is spoken to through libdbus, which Qt has loaded already, rather than GIO, whose
+// libraries would add some 2.6 MiB to the program's resident memory.
 class SessionLockWatch {
 public:
     explicit SessionLockWatch(std::function<void(bool locked)> changed);
@@ -16,10 +19,10 @@ public:
     SessionLockWatch(const SessionLockWatch&) = delete;
     SessionLockWatch& operator=(const SessionLockWatch&) = delete;
 
-    struct State;  // shared with the bus's callbacks, which may come after the watch has gone
+    struct State;
 
 private:
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace xdg

@@ -39,8 +39,7 @@ def thread_switches(pid):
 
 def wakeups_since(pid, before):
     """The process's wake-ups since `before` (thread_switches then): each thread's own difference, the
-    whole count of a thread started since. A thread that ended meanwhile (GLib's idle pool thread ends
-    after 15 s) takes its last wake-ups with it."""
+    whole count of a thread started since. A thread that ended meanwhile takes its last wake-ups with it."""
     return sum(count - before.get(tid, 0) for tid, count in thread_switches(pid).items())
 
 
