@@ -11,7 +11,7 @@ namespace xdg {
 // logind or no session of ours, nothing is ever reported.
 //
 // The bus is spoken to through libdbus, which Qt has loaded already, rather than GIO, whose
-// libraries would add some 2.6 MiB to the program's resident memory.
+// libraries would add some 2.5 MiB to the program's resident memory.
 class SessionLockWatch {
 public:
     explicit SessionLockWatch(std::function<void(bool locked)> changed);
