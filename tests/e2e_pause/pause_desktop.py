@@ -104,11 +104,18 @@ class FakeLogind:
 
     def lock(self, locked):
         """What the screen locker does: sets the session's LockedHint, which sends PropertiesChanged."""
+        self.call("org.freedesktop.login1.Session.SetLockedHint", "true" if locked else "false")
+
+    def announce(self, with_value):
+        """Whether PropertiesChanged carries the new value (as logind's does) or only invalidates it."""
+        self.call("test.Announce.Announce", "true" if with_value else "false")
+
+    def call(self, method, *args):
         r = subprocess.run(["gdbus", "call", "--address", self.address, "--dest", "org.freedesktop.login1",
-                            "--object-path", self.SESSION, "--method", "org.freedesktop.login1.Session.SetLockedHint",
-                            "true" if locked else "false"], capture_output=True, text=True, timeout=TIMEOUT)
+                            "--object-path", self.SESSION, "--method", method, *args],
+                           capture_output=True, text=True, timeout=TIMEOUT)
         if r.returncode:
-            raise HarnessError(f"SetLockedHint failed: {r.stderr.strip()}")
+            raise HarnessError(f"{method} failed: {r.stderr.strip()}")
 
     def asked(self):
         """The manager's calls so far, one "Method argument" line each."""

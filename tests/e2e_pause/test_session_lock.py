@@ -1,6 +1,7 @@
 """The session's lock as logind reports it (LockedHint on the system bus, here a stand-in on a private
 bus): while the session is locked the figure draws nothing; after the unlock it goes on. Also when the
-session was locked before the program started, and the menu of a paused figure."""
+session was locked before the program started, when a change only invalidates the value (it is read
+again), and the menu of a paused figure."""
 
 import time
 import unittest
@@ -22,9 +23,11 @@ class SessionLock(DesktopTestCase):
         cls.login = cls.enterClassContext(FakeLogind(cls.desk.tmp / "bus"))
 
     def test_a_locked_session_pauses_the_figure_until_the_unlock(self):
-        for locked_at_start in (False, True):
-            with self.subTest(locked_at_start=locked_at_start):
+        for locked_at_start, with_value in ((False, True), (True, True), (False, False)):
+            with self.subTest(locked_at_start=locked_at_start, change_with_value=with_value):
+                self.login.announce(True)
                 self.login.lock(locked_at_start)
+                self.login.announce(with_value)
                 prog = self.start(POSITION, env={"DBUS_SYSTEM_BUS_ADDRESS": self.login.address})
                 wait_for(lambda: f"GetSessionByPID {prog.pid}" in self.login.asked(), TIMEOUT,
                          "the program to ask for its own session")
@@ -43,6 +46,7 @@ class SessionLock(DesktopTestCase):
 
     # Say the pause lags behind the screen: the user can reach the figure before the unlock is known.
     def test_a_paused_figure_answers_the_menu_at_once_and_draws_its_new_size(self):
+        self.login.announce(True)
         self.login.lock(False)
         prog = self.start(POSITION, env={"DBUS_SYSTEM_BUS_ADDRESS": self.login.address})
         drawing = Drawing(self.desk, prog)
