@@ -1,7 +1,9 @@
 """What the pause tests read beside the e2e harness: how often the program wakes up, whether it is
 drawing frames, and a stand-in for logind on a private system bus.
 
-    thread_switches(pid), wakeups_since(pid, before)   how often the program's threads woke up
+    thread_switches(pid), wakeups_since(pid, before), wakeup_rate(pid, seconds)
+                              how often the program's threads woke up
+    watch(drawing, pid, seconds)   frames and wake-ups over some seconds
     Drawing(desk, prog)       .changed(): whether a frame was drawn since the last look;
                               .stopped(): whether none comes for a while (more than four ticks)
     with FakeLogind(tmp) as login: ...   login.address for DBUS_SYSTEM_BUS_ADDRESS, login.lock(True)
@@ -41,6 +43,25 @@ def wakeups_since(pid, before):
     """The process's wake-ups since `before` (thread_switches then): each thread's own difference, the
     whole count of a thread started since. A thread that ended meanwhile takes its last wake-ups with it."""
     return sum(count - before.get(tid, 0) for tid, count in thread_switches(pid).items())
+
+
+def wakeup_rate(pid, seconds):
+    """The process's wake-ups a second over the next `seconds`."""
+    before = thread_switches(pid)
+    time.sleep(seconds)
+    return wakeups_since(pid, before) / seconds
+
+
+def watch(drawing, pid, seconds):
+    """Looks at the program once a second for `seconds`: (the seconds in which it drew a frame, its
+    wake-ups over them)."""
+    before = thread_switches(pid)
+    drawn = []
+    for second in range(seconds):
+        time.sleep(1)
+        if drawing.changed():
+            drawn.append(second)
+    return drawn, wakeups_since(pid, before)
 
 
 class Drawing:

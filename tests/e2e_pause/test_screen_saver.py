@@ -6,7 +6,7 @@ import sys
 import time
 import unittest
 
-from pause_desktop import SECONDS_COUNTED, Drawing, thread_switches, wakeups_since
+from pause_desktop import SECONDS_COUNTED, Drawing, wakeup_rate, watch
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
@@ -17,19 +17,12 @@ class ScreenSaver(DesktopTestCase):
         prog = self.start(POSITION)
         drawing = Drawing(self.desk, prog)
         wait_for(drawing.changed, TIMEOUT, "the animation")
-        before = thread_switches(prog.pid)
-        time.sleep(3)
-        animating = wakeups_since(prog.pid, before) / 3
+        animating = wakeup_rate(prog.pid, 3)
 
         self.desk.x("xset", "s", "activate")
         wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
-        before = thread_switches(prog.pid)
-        drawn = []
-        for _ in range(SECONDS_COUNTED):
-            time.sleep(1)
-            drawn.append(drawing.changed())
-        paused = wakeups_since(prog.pid, before)
-        self.assertEqual(drawn, [False] * SECONDS_COUNTED, "frames drawn while the screen saver ran")
+        drawn, paused = watch(drawing, prog.pid, SECONDS_COUNTED)
+        self.assertEqual(drawn, [], "seconds with a frame drawn while the screen saver ran")
         self.assertLessEqual(paused, 2 * SECONDS_COUNTED, f"wake-ups in {SECONDS_COUNTED} s of the screen saver")
 
         self.desk.x("xset", "s", "reset")

@@ -3,10 +3,9 @@ bus): while the session is locked the figure draws nothing; after the unlock it 
 session was locked before the program started, when a change only invalidates the value (it is read
 again), and the menu of a paused figure."""
 
-import time
 import unittest
 
-from pause_desktop import FakeLogind, Drawing, thread_switches, wakeups_since
+from pause_desktop import Drawing, FakeLogind, watch
 from harness import TIMEOUT, DesktopTestCase, wait_for
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
@@ -36,10 +35,9 @@ class SessionLock(DesktopTestCase):
                     wait_for(drawing.changed, TIMEOUT, "the animation")
                     self.login.lock(True)
                 wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
-                before = thread_switches(prog.pid)
-                time.sleep(3)
-                self.assertFalse(drawing.changed(), "a frame drawn while the session was locked")
-                self.assertLessEqual(wakeups_since(prog.pid, before), 6, "wake-ups in 3 s of a locked session")
+                drawn, wakeups = watch(drawing, prog.pid, 3)
+                self.assertEqual(drawn, [], "seconds with a frame drawn while the session was locked")
+                self.assertLessEqual(wakeups, 6, "wake-ups in 3 s of a locked session")
                 self.login.lock(False)
                 wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
                 self.stop(prog)

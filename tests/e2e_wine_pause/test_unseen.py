@@ -3,14 +3,13 @@ goes on. The notices come from session_notice.exe, as the system would send them
 
 import os
 import sys
-import time
 import unittest
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parent.parent
 sys.path += [str(TESTS / "e2e_wine"), str(TESTS / "e2e_pause")]
 from wine_desktop import TIMEOUT, WineTestCase, wait_for  # noqa: E402
-from pause_desktop import Drawing, thread_switches, wakeups_since  # noqa: E402
+from pause_desktop import Drawing, wakeup_rate, watch  # noqa: E402
 
 POSITION = "[Position]\nLeft=500\nTop=300\n"
 
@@ -23,19 +22,13 @@ class SessionLock(WineTestCase):
         prog = self.start(POSITION)
         drawing = Drawing(self.desk, prog)
         wait_for(drawing.changed, TIMEOUT, "the animation")
-        before = thread_switches(prog.pid)
-        time.sleep(3)
-        animating = wakeups_since(prog.pid, before) / 3
+        animating = wakeup_rate(prog.pid, 3)
         self.notice("lock")
         wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
-        before = thread_switches(prog.pid)
-        drawn = []
-        for _ in range(3):
-            time.sleep(1)
-            drawn.append(drawing.changed())
-        self.assertEqual(drawn, [False] * 3, "frames drawn while the session was locked")
-        print(f"\nfigurine.exe under Wine: {animating:.1f} wake-ups/s animating, "
-              f"{wakeups_since(prog.pid, before) / 3:.1f}/s while locked", file=sys.stderr)
+        drawn, locked = watch(drawing, prog.pid, 3)
+        self.assertEqual(drawn, [], "seconds with a frame drawn while the session was locked")
+        print(f"\nfigurine.exe under Wine: {animating:.1f} wake-ups/s animating, {locked / 3:.1f}/s while locked",
+              file=sys.stderr)
         self.notice("unlock")
         wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
 
