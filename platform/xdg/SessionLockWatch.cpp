@@ -135,10 +135,11 @@ struct SessionLockWatch::State {
         if (dispatchSource) g_source_remove(dispatchSource);
         dbus_connection_remove_filter(bus, &Filter, this);
         dbus_connection_set_dispatch_status_function(bus, nullptr, nullptr, nullptr);
-        dbus_connection_close(bus);
-        // Setting the functions again removes every source the old ones added.
+        // Setting the functions again removes every source the old ones added, before the
+        // connection frees its descriptor's watches.
         dbus_connection_set_watch_functions(bus, nullptr, nullptr, nullptr, nullptr, nullptr);
         dbus_connection_set_timeout_functions(bus, nullptr, nullptr, nullptr, nullptr, nullptr);
+        dbus_connection_close(bus);
         dbus_connection_unref(bus);
         bus = nullptr;
     }
