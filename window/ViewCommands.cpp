@@ -1,11 +1,13 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "figure/Rounding.h"
 #include "window/Unit1.h"
+#include "window/UserGuide.h"
 #include "window/ViewSteps.h"
 
 #ifndef FIGURINE_ABOUT_URL
-#define FIGURINE_ABOUT_URL "https://figurine.example.org/"
+#define FIGURINE_ABOUT_URL ""
 #endif
 
 using enum MenuItemId;
@@ -74,9 +76,19 @@ void TFrm1::SetScale(MenuItemId item) {
     KeepOnScreen();
 }
 
+// The web page set at build time, else the user guide installed with the program.
+std::string TFrm1::AboutAddress() const {
+    if (const std::string_view configured = FIGURINE_ABOUT_URL; !configured.empty()) return std::string(configured);
+    const auto isAFile = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::u8string(path.begin(), path.end()), error);
+    };
+    return about::FileUrl(about::UserGuidePath(platform_.ExecutablePath(), cli::kThisHost, isAFile), cli::kThisHost);
+}
+
 void TFrm1::N9Click() {
     try {
-        platform_.OpenUrl(FIGURINE_ABOUT_URL);
+        platform_.OpenUrl(AboutAddress());
         TrimWorkingSet();
     } catch (...) {
     }

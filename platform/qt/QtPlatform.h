@@ -36,7 +36,7 @@ public:
     void StopTimer() override { tmr1_.stop(); }
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;
