@@ -10,7 +10,7 @@ namespace xdg {
 // and every change arrive there as calls of `changed`. Where there is no system bus, no
 // logind or no session of ours, nothing is ever reported.
 //
-// The bus is spoken to through libdbus, which Qt has loaded already, rather than GIO, whose
+// The bus is spoken to through libdbus, which Qt links already, rather than GIO, whose
 // libraries would add some 2.5 MiB to the program's resident memory.
 class SessionLockWatch {
 public:
