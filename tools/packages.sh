@@ -2,7 +2,7 @@
 # Sourced by tools/run.sh and tools/test.sh.
 
 BUILD_PACKAGES="cmake g++ make pkg-config python3 qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
-  libxcb-randr0-dev libpulse-dev"
+  libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libdbus-1-dev libglib2.0-dev libpulse-dev"
 # Only the tests and the benchmarks link these.
 TEST_BUILD_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"

@@ -34,7 +34,8 @@ public:
     // Present calls for the key may pass an empty picture of the frame's size.
     virtual bool KeepsFrame(figure::FrameKey) const { return false; }
     virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
-    virtual void StartTimer(int intervalMs) = 0;
+    virtual void StartTimer(int intervalMs) = 0;  // Tmr1: the form's Tmr1Timer every interval
+    virtual void StopTimer() = 0;                  // no more ticks until the next StartTimer
     virtual void Close() = 0;  // takes the one close path: the form's close query, then the end
 
     // The desktop around it.

@@ -14,6 +14,15 @@ using enum MenuItemId;
 
 void TFrm1::MenuClick(MenuItemId id) {
     marks_.AutoCheck(id);
+    RunCommand(id);
+    // A new size or a mirror image shows with the next tick; while the animation is paused
+    // none comes, so one frame is drawn now (the user may see the figure before the desktop
+    // says it is visible again).
+    const bool changesPicture = id == N6 || Item(id).group == RadioGroup::Scale;
+    if (changesPicture && Paused()) Tmr1Timer();
+}
+
+void TFrm1::RunCommand(MenuItemId id) {
     switch (id) {
         case N4: return N4Click();
         case N51: return N51Click();

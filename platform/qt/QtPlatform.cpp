@@ -7,6 +7,8 @@
 #include <malloc.h>
 #endif
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -35,10 +37,12 @@ void QtPlatform::Attach(TFrm1& form) {
                                 if (form_) form_->MonitorsChanged();
                             }});
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
+        screenSaver_.Tick();
         if (form_) form_->Tmr1Timer();
     });
     OnCloseSignals([this] { Close(); });
     window_.winId();
+    WatchWhetherSeen();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     x11::ShowOnEveryDesktop(window_.windowHandle(), false);
     SetOpacity(opacity_);
@@ -47,10 +51,25 @@ void QtPlatform::Attach(TFrm1& form) {
     placement_.WindowShown();
 }
 
+// Nobody sees the figure while the screen saver runs, the monitors are off or the session is
+// locked. The lock comes over D-Bus from GLib's main context, which is Qt's event loop unless
+// Qt was told not to use GLib's.
+void QtPlatform::WatchWhetherSeen() {
+    const auto report = [this](UnseenReason reason, bool unseen) {
+        if (form_) form_->FormUnseen(reason, unseen);
+    };
+    screenSaver_.Start(window_.windowHandle(), report);
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (loop && loop->inherits("QEventDispatcherGlib"))
+        sessionLock_ = std::make_unique<xdg::SessionLockWatch>([report](bool locked) { report(UnseenReason::SessionLocked, locked); });
+}
+
 void QtPlatform::SetBounds(int left, int top, int width, int height) { placement_.SetBounds(left, top, width, height); }
 
 void QtPlatform::Detach() {
     tmr1_.stop();
+    screenSaver_.Stop();
+    sessionLock_.reset();
     window_.SetForm(nullptr);
     placement_.SetHandlers({});
     form_ = nullptr;

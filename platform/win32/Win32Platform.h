@@ -27,6 +27,7 @@ public:
     }
     void StartSystemMove() override { window_.ArmMove(); }
     void StartTimer(int intervalMs) override { window_.StartTimer(intervalMs); }
+    void StopTimer() override { window_.StopTimer(); }
     void Close() override;
 
     std::vector<Monitor> Monitors() const override;
