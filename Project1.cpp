@@ -1,20 +1,25 @@
-// The program: choose the front end, then create the application, the desktop layer and the
-// form and run the loop. With the native Wayland front end built in, the Qt one is a module
-// of its own, loaded only when it runs: a figure on Wayland maps no Qt library.
+// The program: read the command line, choose the front end, make sure there is a display,
+// then create the application, the desktop layer and the form and run the loop. With the
+// native Wayland front end built in, the Qt one is a module of its own (figurine-qt.so),
+// loaded only when it runs: a figure on Wayland maps no Qt library.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/xdg/DisplayProbe.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "settings/SettingsPath.h"
+#include "window/CommandLine.h"
 #include "window/Unit1.h"
 #ifdef FIGURINE_WITH_WAYLAND
 #include <dlfcn.h>
 
-#include <filesystem>
-
 #include "platform/wayland/FrontEndChoice.h"
 #include "platform/wayland/WaylandMain.h"
-#include "platform/xdg/Process.h"
 #else
 #include "platform/qt/QtMain.h"
 #endif
@@ -23,19 +28,17 @@ TFrm1* Frm1 = nullptr;
 
 namespace {
 
-#ifdef FIGURINE_WITH_WAYLAND
-// The value of --front-end=VALUE, if given.
-std::optional<std::string> FrontEndOption(int argc, char** argv) {
-    constexpr const char* kOption = "--front-end=";
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], kOption, std::strlen(kOption)) == 0) return std::string(argv[i] + std::strlen(kOption));
-    return std::nullopt;
+// The running executable, as the settings file is named after it.
+std::string ExecutableFile(const char* argv0) {
+    const std::string self = xdg::OwnExecutablePath();
+    return self.empty() ? std::string(argv0) : self;
 }
 
+#ifdef FIGURINE_WITH_WAYLAND
 // A function of figurine-qt.so, beside the program (a build folder) or in ../lib/figurine
 // (installed); null, having said why, when it cannot be loaded.
 void* QtModuleFunction(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(xdg::ExecutablePath()).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(xdg::OwnExecutablePath()).parent_path();
     std::string error;
     for (const auto& path : {folder / "figurine-qt.so", folder.parent_path() / "lib" / "figurine" / "figurine-qt.so"}) {
         if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -47,20 +50,28 @@ void* QtModuleFunction(const char* name) {
     return nullptr;
 }
 
-int RunQtModule(int argc, char** argv) {
+int RunQt(int argc, char** argv) {
     using Entry = int (*)(int, char**, TFrm1**);
     auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_qt_front_end"));
-    return run ? run(argc, argv, &Frm1) : 1;
+    return run ? run(argc, argv, &Frm1) : cli::kExitNoDisplay;
 }
 
-// `figurine --file-dialog=file|folder CAPTION`: the dialog alone, on the session's own display
-// server (Wayland where there is one), for the native Wayland front end (wayland/FileChooser).
+// `figurine --file-dialog=file|folder CAPTION`: the program's own dialog alone, on the
+// session's Wayland display, for the native Wayland front end where no portal answers.
 int RunFileDialog(const char* mode, const char* caption, char* program) {
     using Entry = int (*)(int, char**, const char*, const char*);
     auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_file_dialog"));
     char* argv[] = {program, nullptr};
     return run ? run(1, argv, mode, caption) : 2;
 }
+
+// Where a forced front end came from, for the line that says which runs.
+std::string RequestedBy(const std::vector<std::string>& args) {
+    const bool byOption = std::ranges::any_of(args, [](const std::string& a) { return a.starts_with("--front-end"); });
+    return byOption ? "--front-end" : cli::kFrontEndVariable;
+}
+#else
+int RunQt(int argc, char** argv) { return RunQtFigure(argc, argv, Frm1); }
 #endif
 
 }  // namespace
@@ -70,11 +81,43 @@ int main(int argc, char** argv) {
     constexpr const char* kFileDialog = "--file-dialog=";
     if (argc == 3 && std::strncmp(argv[1], kFileDialog, std::strlen(kFileDialog)) == 0)
         return RunFileDialog(argv[1] + std::strlen(kFileDialog), argv[2], argv[0]);
-    const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(FrontEndOption(argc, argv));
-    std::fprintf(stderr, "figurine: %s\n", choice.reason.c_str());
-    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure();
-    return RunQtModule(argc, argv);
-#else
-    return RunQtFigure(argc, argv, Frm1);
 #endif
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    const cli::Invocation invocation =
+        cli::ParseCommandLine(args, std::getenv(cli::kFrontEndVariable), cli::kThisHost);
+    const std::string program = std::filesystem::path(argc > 0 ? argv[0] : "figurine").filename().string();
+    const auto usage = [&] {
+        const std::string executable = ExecutableFile(argc > 0 ? argv[0] : "figurine");
+        return cli::UsageText(program, settings::SettingsPath(executable).value_or(""), cli::kThisHost);
+    };
+    switch (invocation.action) {
+        case cli::Action::Help:
+            std::fputs(usage().c_str(), stdout);
+            return cli::kExitOk;
+        case cli::Action::Version:
+            std::fputs(cli::VersionText().c_str(), stdout);
+            return cli::kExitOk;
+        case cli::Action::Fail:
+            std::fprintf(stderr, "%s: %s\n%s", program.c_str(), invocation.error.c_str(), usage().c_str());
+            return cli::kExitUsage;
+        case cli::Action::Run:
+            break;
+    }
+#ifdef FIGURINE_WITH_WAYLAND
+    const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(invocation.frontEnd, RequestedBy(args));
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.reason.c_str());
+    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure(program, Frm1);
+#else
+    if (invocation.frontEnd == cli::FrontEnd::Wayland) {
+        std::fprintf(stderr, "%s: the wayland front end is not available in this build; use --front-end=qt\n",
+                     program.c_str());
+        return cli::kExitNoDisplay;
+    }
+#endif
+    // Checked before the toolkit starts: Qt without a display aborts the whole program.
+    if (const std::optional<std::string> why = UnreachableDisplay()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), cli::NoDisplayMessage(*why).c_str());
+        return cli::kExitNoDisplay;
+    }
+    return RunQt(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "figure/Rounding.h"
+#include "settings/AtomicFile.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsPath.h"
 #include "settings/ValueForms.h"
@@ -37,19 +38,23 @@ int ReachablePosition(int value) {
 // made whatever the file holds: a bad value never leaves the figure uncut or undrawn.
 void TFrm1::FormCreate() {
     animation_.DeriveFrameSize();
-    screen_ = platform_.PrimaryScreen();
+    monitors_ = platform_.Monitors();
+    pixelRatio_ = Primary().pixelRatio;
+    // What a save killed at the wrong moment left beside the file goes before anything reads it.
+    if (const auto path = settings::SettingsPath(platform_.ExecutablePath())) settings::RemoveStaleTemporaryFiles(*path);
     try {
         RestoreSettings();
     } catch (...) {
         // The first unusable value ends the restore: what was set so far stays.
     }
-    animation_.BuildMask(screen_.pixelRatio);
+    FollowPixelRatio(false);  // restored onto a monitor of another ratio
+    animation_.BuildMask(pixelRatio_);
 }
 
 // Positions are screen pixels, in the file as in the form, whatever the screen's pixel
 // ratio: a file restores to the same place on the same screen. The scale is the figure's.
 void TFrm1::RestoreSettings() {
-    const auto& screen = screen_;
+    const Platform::Monitor& screen = Primary();
     const settings::ProfileFile ini(settings::SettingsPath(platform_.ExecutablePath()));
 
     const int defaultLeft = figure::RoundToEven(screen.width / 2.0) - figure::RoundToEven(width_ / 2.0);

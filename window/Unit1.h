@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "figure/Animation.h"
 #include "window/Menu.h"
 #include "window/Platform.h"
+#include "window/Unseen.h"
 
 enum class TFormStyle { fsNormal, fsStayOnTop };
 
@@ -31,8 +33,16 @@ public:
     // A drag the program carries out itself (not the system's move loop): the pointer has
     // taken the window to (left, top).
     void FormDragged(int left, int top);
-    // The primary monitor changed (another one, or its size): read it again, pull back onto it.
-    void PrimaryScreenChanged();
+    // A monitor was added, removed, moved or resized, or its pixel ratio changed (another
+    // primary one too): read them again, take the pixel ratio of the window's monitor, pull
+    // the window back onto it.
+    void MonitorsChanged();
+    // The desktop reports that nobody can see the figure for `reason` (the screen saver runs,
+    // the monitors are off, the session is locked), or that this has ended. While any reason
+    // holds the animation pauses: no timer, no frames. When the last one ends, the timer
+    // runs again and its next tick shows the frame after the one on the screen. The mouse
+    // and the menu work all the while.
+    void FormUnseen(UnseenReason reason, bool unseen);
     void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
 
     // Menu commands.
@@ -51,6 +61,7 @@ public:
     void N2Click();   // "Shortcut For" > "Directory"
     void N9Click();   // "About..."
     void N11Click();  // "Exit"
+    std::string AboutAddress() const;  // what "About..." opens
 
     // State, as the platform and tests see it.
     int Left() const { return left_; }
@@ -64,13 +75,17 @@ public:
     int FrameHeight() const { return animation_.Size().FrameHeight; }
     const MenuMarks& Marks() const { return marks_; }
     const figure::Animation& Figure() const { return animation_; }
+    bool Paused() const { return unseen_.Any(); }
 
 private:
     void FormCreate();
+    void RunCommand(MenuItemId id);  // the chosen item's command, after its auto-check
     void RestoreSettings();
     void SaveSettings();
     void DrawNextFrame();
     void KeepOnScreen();
+    bool FollowPixelRatio(bool keepCentre);
+    const Platform::Monitor& Primary() const { return monitors_.front(); }
     void TrimWorkingSet();
 
     void SetBounds(int left, int top, int width, int height);
@@ -84,10 +99,12 @@ private:
 
     Platform& platform_;
     figure::Animation animation_;
-    Platform::ScreenSize screen_{};  // the primary monitor as last read; the pixel ratio stays the first one
+    std::vector<Platform::Monitor> monitors_;  // as last read, the primary one first
+    double pixelRatio_ = 1.0;                   // that of the monitor the window is on
     MenuMarks marks_;
     int left_ = 0, top_ = 0, width_ = kDesignedClientWidth, height_ = kDesignedClientHeight;
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;
     std::uint8_t alphaBlendValue_ = 255;
     bool scr1Visible_ = true;
+    UnseenReasons unseen_;  // the desktop's, for this run only
 };

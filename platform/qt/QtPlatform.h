@@ -1,9 +1,13 @@
 #pragma once
+#include <memory>
+
 #include <QTimer>
 
 #include "platform/qt/FigureWidget.h"
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11ScreenSaverWatch.h"
 #include "platform/xdg/ClickSound.h"
+#include "platform/xdg/SessionLockWatch.h"
 #include "window/Platform.h"
 
 class TFrm1;
@@ -29,9 +33,10 @@ public:
     bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
+    void StopTimer() override { tmr1_.stop(); }
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;
@@ -39,15 +44,20 @@ public:
     std::optional<std::string> ChooseFile(const std::string& filterCaption) override;
     std::optional<std::string> ChooseFolder(const std::string& caption) override;
     void PlayClick() override;
+    void ShowMessage(const std::string& message) override;
     void TrimWorkingSet() override;
     void WriteAutostartEntry(const std::string& executablePath) override;
     void RemoveAutostartEntry(const std::string& executablePath) override;
 
 private:
+    void WatchWhetherSeen();
+
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
     ClickSound click_{GlibLoopRuns()};
+    X11ScreenSaverWatch screenSaver_;                    // and the monitors' power
+    std::unique_ptr<xdg::SessionLockWatch> sessionLock_;  // where Qt's event loop is GLib's
 
     static bool GlibLoopRuns();
     TFrm1* form_ = nullptr;

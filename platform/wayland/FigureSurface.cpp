@@ -38,6 +38,7 @@ void FigureSurface::Create() {
     sentLeft_ = left_;
     sentTop_ = top_;
     wl_surface_set_buffer_scale(surface_, scale_);
+    bufferScale_ = scale_;
     committedWidth_ = width_;
     committedHeight_ = height_;
     configured_ = false;
@@ -168,10 +169,11 @@ void FigureSurface::SetVisible(bool visible) {
 
 void FigureSurface::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                             figure::FrameKey key) {
-    if (!frames_ || frames_->Generation() != key.generation || frames_->Width() != width || frames_->Height() != height) {
+    if (!frames_ || frames_->Generation() != key.generation || frames_->Width() != width || frames_->Height() != height ||
+        frames_->Scale() != scale_) {
         previousFrames_ = std::move(frames_);  // its buffer stays until the new one is attached
         frames_ = std::make_unique<FrameSet>(connection_.Shm(), connection_.Compositor(), key.generation, width, height,
-                                             double(scale_));
+                                             scale_);
         shownCell_ = -1;
         fullDamage_ = true;
     }
@@ -192,7 +194,7 @@ void FigureSurface::Commit() {
         zwlr_layer_surface_v1_ack_configure(layer_, pendingSerial_);
         ackPending_ = false;
     }
-    const int w = frames_->Width() / scale_, h = frames_->Height() / scale_;
+    const int w = frames_->Width() / frames_->Scale(), h = frames_->Height() / frames_->Scale();
     if (w != committedWidth_ || h != committedHeight_) {
         zwlr_layer_surface_v1_set_size(layer_, std::uint32_t(std::max(1, w)), std::uint32_t(std::max(1, h)));
         committedWidth_ = w;
@@ -200,6 +202,10 @@ void FigureSurface::Commit() {
         fullDamage_ = true;
     }
     SendMargins();
+    if (frames_->Scale() != bufferScale_) {
+        bufferScale_ = frames_->Scale();
+        wl_surface_set_buffer_scale(surface_, bufferScale_);
+    }
     wl_surface_attach(surface_, frames_->Buffer(shownCell_, opacity_), 0, 0);
     const Box& covered = frames_->Covered(shownCell_);
     const Box damage = fullDamage_ ? Box{0, 0, frames_->Width(), frames_->Height()} : covered.United(lastCovered_);

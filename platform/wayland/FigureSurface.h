@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     // Moves the surface to another output (its old one went away), keeping its margins.
     void MoveToOutput(const Output& output);
     void SetKeyboardInteractive(bool interactive);
+    // The output's scale changed: the buffers' scale follows with the next frame (the form
+    // sends frames of the new size).
+    void SetScale(int scale) { scale_ = std::max(1, scale); }
 
 private:
     void Create();
@@ -83,7 +87,8 @@ private:
     bool visible_ = true;
     bool interactive_ = false;
     std::uint8_t opacity_ = 255;
-    int scale_ = 1;
+    int scale_ = 1;        // the output's
+    int bufferScale_ = 1;  // the surface's, as last sent
     int left_ = 0, top_ = 0;             // margins asked for (logical)
     int width_ = 1, height_ = 1;         // size asked for (logical)
     int committedWidth_ = 0, committedHeight_ = 0;

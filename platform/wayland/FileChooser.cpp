@@ -7,7 +7,7 @@
 #include <gio/gio.h>
 #include <glib.h>
 
-#include "platform/xdg/Process.h"
+#include "platform/xdg/ExecutablePath.h"
 
 namespace wayland {
 
@@ -121,7 +121,7 @@ gboolean ReadChild(GIOChannel* channel, GIOCondition, gpointer data) {
 }
 
 std::optional<std::string> AskOwnDialog(const char* mode, const std::string& caption) {
-    const std::string program = xdg::ExecutablePath();
+    const std::string program = xdg::OwnExecutablePath();
     const std::string option = std::string("--file-dialog=") + mode;
     gchar* argv[] = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(option.c_str()),
                      const_cast<gchar*>(caption.c_str()), nullptr};

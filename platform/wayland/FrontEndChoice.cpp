@@ -14,28 +14,22 @@ constexpr const char* kLayerShell = "zwlr_layer_shell_v1";
 }  // namespace
 
 std::optional<FrontEndChoice> DecideFrontEnd(const FrontEndFacts& facts) {
-    const std::string by = facts.forcedBy + "=" + facts.forced;
-    if (facts.forced == "qt") return FrontEndChoice{FrontEnd::Qt, "front end qt: asked for by " + by};
-    if (facts.forced == "wayland") return FrontEndChoice{FrontEnd::Wayland, "front end wayland: asked for by " + by};
-    std::string note;
-    if (!facts.forced.empty() && facts.forced != "auto") note = " (" + by + " is none of auto, qt, wayland)";
-    if (!facts.waylandSession) return FrontEndChoice{FrontEnd::Qt, "front end qt: not a Wayland session" + note};
+    const std::string by = facts.requestedBy + "=" + std::string(cli::FrontEndName(facts.requested));
+    if (facts.requested == cli::FrontEnd::Qt) return FrontEndChoice{FrontEnd::Qt, "front end qt: asked for by " + by};
+    if (facts.requested == cli::FrontEnd::Wayland)
+        return FrontEndChoice{FrontEnd::Wayland, "front end wayland: asked for by " + by};
+    if (!facts.waylandSession) return FrontEndChoice{FrontEnd::Qt, "front end qt: not a Wayland session"};
     if (!facts.offersLayerShell) return std::nullopt;
     if (*facts.offersLayerShell)
-        return FrontEndChoice{FrontEnd::Wayland, std::string("front end wayland: the compositor offers ") + kLayerShell + note};
-    return FrontEndChoice{FrontEnd::Qt, std::string("front end qt: the compositor offers no ") + kLayerShell +
-                                            ", the figure runs on Xwayland" + note};
+        return FrontEndChoice{FrontEnd::Wayland, std::string("front end wayland: the compositor offers ") + kLayerShell};
+    return FrontEndChoice{FrontEnd::Qt,
+                          std::string("front end qt: the compositor offers no ") + kLayerShell + ", the figure runs on Xwayland"};
 }
 
-FrontEndChoice ChooseFrontEnd(const std::optional<std::string>& option) {
+FrontEndChoice ChooseFrontEnd(cli::FrontEnd requested, const std::string& requestedBy) {
     FrontEndFacts facts;
-    if (option) {
-        facts.forced = *option;
-        facts.forcedBy = "--front-end";
-    } else if (const char* variable = std::getenv("FIGURINE_FRONT_END"); variable && *variable) {
-        facts.forced = variable;
-        facts.forcedBy = "FIGURINE_FRONT_END";
-    }
+    facts.requested = requested;
+    facts.requestedBy = requestedBy;
     const char* display = std::getenv("WAYLAND_DISPLAY");
     facts.waylandSession = display && *display;
     if (auto choice = DecideFrontEnd(facts)) return *choice;

@@ -8,32 +8,32 @@
 #include "EmbeddedAssets.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/WaylandPlatform.h"
+#include "window/CommandLine.h"
 #include "window/Unit1.h"
-
-extern TFrm1* Frm1;
 
 namespace wayland {
 
-int RunFigure() {
+int RunFigure(const std::string& program, TFrm1*& frm1) {
+    std::unique_ptr<Connection> connection;
     try {
-        Connection connection;
-        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        {
-            WaylandPlatform platform(connection);
-            connection.AttachToMainLoop();
-            TFrm1 form(platform, figure::DecodeSheetBmp(assets::SpriteSheet()));
-            Frm1 = &form;
-            platform.Attach(form, loop);
-            g_main_loop_run(loop);
-            platform.Detach();
-            Frm1 = nullptr;
-        }
-        g_main_loop_unref(loop);
-        return 0;
+        connection = std::make_unique<Connection>();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "figurine: %s\n", error.what());
-        return 1;
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), cli::NoDisplayMessage(error.what()).c_str());
+        return cli::kExitNoDisplay;
     }
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    {
+        WaylandPlatform platform(*connection);
+        connection->AttachToMainLoop();
+        TFrm1 form(platform, figure::DecodeSheetBmp(assets::SpriteSheet()));
+        frm1 = &form;
+        platform.Attach(form, loop);
+        g_main_loop_run(loop);
+        platform.Detach();
+        frm1 = nullptr;
+    }
+    g_main_loop_unref(loop);
+    return cli::kExitOk;
 }
 
 }  // namespace wayland

@@ -1,8 +1,12 @@
 #pragma once
+#include <string>
+
+class TFrm1;
 
 namespace wayland {
 
 // Runs the program on the native Wayland front end until it closes; the exit status.
-int RunFigure();
+// `program` names it in messages; `frm1` names the form while it exists.
+int RunFigure(const std::string& program, TFrm1*& frm1);
 
 }  // namespace wayland

@@ -13,6 +13,8 @@
 #include "platform/xdg/AutostartEntry.h"
 #include "platform/xdg/CloseSignals.h"
 #include "platform/xdg/DesktopOpen.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "platform/xdg/FileUrl.h"
 #include "platform/xdg/Process.h"
 #include "window/Unit1.h"
 
@@ -93,8 +95,15 @@ void WaylandPlatform::Present(const figure::Bitmap& pixels, int width, int heigh
 }
 
 void WaylandPlatform::StartTimer(int intervalMs) {
+    if (timer_ && intervalMs != interval_) g_source_remove(std::exchange(timer_, 0));
     interval_ = intervalMs;
     if (form_) ScheduleTicks();
+}
+
+void WaylandPlatform::StopTimer() {
+    interval_ = 0;
+    paused_ = false;
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
 }
 
 void WaylandPlatform::ScheduleTicks() {
@@ -121,7 +130,7 @@ void WaylandPlatform::Tick() {
 }
 
 void WaylandPlatform::FrameShown() {
-    if (!paused_ || !form_) return;
+    if (!paused_ || !form_ || interval_ <= 0) return;
     paused_ = false;
     form_->Tmr1Timer();  // the animation goes on from where it stopped
     ScheduleTicks();
@@ -166,19 +175,22 @@ void WaylandPlatform::OutputRemoved(wl_output* output) {
     menu_.reset();
     drag_.Cancel();
     surface_->MoveToOutput(*connection_.Outputs().front());
-    if (form_) form_->PrimaryScreenChanged();
+    if (form_) form_->MonitorsChanged();
 }
 
 void WaylandPlatform::OutputChanged(const Output& output) {
-    if (form_ && &output == &surface_->OnOutput()) form_->PrimaryScreenChanged();
+    if (&output != &surface_->OnOutput()) return;
+    surface_->SetScale(output.scale);
+    if (form_) form_->MonitorsChanged();
 }
 
-Platform::ScreenSize WaylandPlatform::PrimaryScreen() const {
+std::vector<Platform::Monitor> WaylandPlatform::Monitors() const {
     const Output& output = surface_->OnOutput();
-    return {output.width > 0 ? output.width : 1920, output.height > 0 ? output.height : 1080, double(surface_->Scale())};
+    return {{0, 0, output.width > 0 ? output.width : 1920, output.height > 0 ? output.height : 1080,
+             double(surface_->Scale())}};
 }
 
-std::string WaylandPlatform::ExecutablePath() const { return xdg::ExecutablePath(); }
+std::string WaylandPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
 
 char WaylandPlatform::DecimalSeparator() const { return xdg::DecimalSeparator(); }
 

@@ -42,9 +42,11 @@ public:
     bool KeepsFrame(figure::FrameKey key) const override { return surface_ && surface_->Keeps(key); }
     void StartSystemMove() override { drag_.Arm(); }
     void StartTimer(int intervalMs) override;
+    void StopTimer() override;
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    // The figure's output is its monitor: the only one, at (0, 0) of its own pixels.
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;
@@ -90,7 +92,7 @@ private:
     GMainLoop* loop_ = nullptr;
     guint timer_ = 0, signalWatch_ = 0, menuDone_ = 0;
     std::optional<MenuItemId> chosen_;
-    int interval_ = 0;
+    int interval_ = 0;     // while the form wants ticks; 0 when it stopped them
     bool paused_ = false;  // the last frame is not shown yet (the output is hidden or off): no ticks
     bool closing_ = false;
     bool dialogOpen_ = false;

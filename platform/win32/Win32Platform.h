@@ -4,6 +4,9 @@
 
 class TFrm1;
 
+// The full path of the running executable, as UTF-8.
+std::string ThisExecutablePath();
+
 // The form's requests carried out with the Win32 API.
 class Win32Platform : public Platform {
 public:
@@ -24,9 +27,10 @@ public:
     }
     void StartSystemMove() override { window_.ArmMove(); }
     void StartTimer(int intervalMs) override { window_.StartTimer(intervalMs); }
+    void StopTimer() override { window_.StopTimer(); }
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;

@@ -1,15 +1,12 @@
 #pragma once
 #include <string>
 
-// Opening things through the desktop without a toolkit: the first xdg-open on PATH, run
-// with one argument and never through a shell.
 namespace xdg {
 
-// file:// and the path, every byte outside the unreserved set and '/' percent-encoded, so
-// the desktop reads it back as one whole name.
-std::string FileUrl(const std::string& absolutePath);
-
-// Starts `xdg-open url` detached (the program never waits on it); false when it cannot start.
-bool OpenWithDesktop(const std::string& url);
+// Asks the desktop to open `target` (a URL) through the first xdg-open on PATH, handing it
+// over as the one argument exactly as it stands: no shell, no re-encoding. Returns at once;
+// xdg-open runs in a session of its own, its outcome unexamined, and leaves no zombie behind.
+// When there is no xdg-open, one line on stderr says so.
+void OpenWithDesktop(const std::string& target);
 
 }  // namespace xdg

@@ -1,7 +1,6 @@
 #include "platform/xdg/Process.h"
 
 #include <clocale>
-#include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
 #ifdef __GLIBC__
@@ -9,12 +8,6 @@
 #endif
 
 namespace xdg {
-
-std::string ExecutablePath() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
-}
 
 char DecimalSeparator() {
     locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0));

@@ -1,11 +1,6 @@
 #pragma once
-#include <string>
-
 // What a Linux front end asks about the running program.
 namespace xdg {
-
-// The running program's own file, from /proc/self/exe.
-std::string ExecutablePath();
 
 // The user's LC_NUMERIC decimal separator, read without changing the process's locale.
 char DecimalSeparator();

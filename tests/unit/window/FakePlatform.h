@@ -12,7 +12,12 @@
 class FakePlatform : public Platform {
 public:
     std::vector<std::string> calls;
-    ScreenSize screen{1920, 1080};
+    // The primary monitor, and the others (from its top-left corner).
+    struct Screen {
+        int width, height;
+        double pixelRatio = 1.0;
+    } screen{1920, 1080};
+    std::vector<Monitor> others;
     std::string executable = "/opt/figurine/bin/figurine";
     char decimalSeparator = '.';
     std::optional<std::string> fileChoice, folderChoice;
@@ -21,6 +26,8 @@ public:
     bool imageVisible = true;
     int presented = 0;
     int presentedWithoutPixels = 0;
+    std::vector<int> presentedCells;  // the cell of each frame presented, in order
+    bool timerRunning = false;
     bool keepsFrames = false;
     mutable int screenReads = 0;
 
@@ -33,18 +40,28 @@ public:
         imageVisible = v;
         Log(v ? "ShowImage" : "HideImage");
     }
-    void Present(const figure::Bitmap& pixels, int w, int h, std::span<const figure::Span>, figure::FrameKey) override {
+    void Present(const figure::Bitmap& pixels, int w, int h, std::span<const figure::Span>, figure::FrameKey key) override {
         ++presented;
         if (pixels.pixels.empty()) ++presentedWithoutPixels;
+        presentedCells.push_back(key.cell);
         Log("Present(" + Join({w, h}) + ")");
     }
     bool KeepsFrame(figure::FrameKey) const override { return keepsFrames; }
     void StartSystemMove() override { Log("StartSystemMove"); }
-    void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
+    void StartTimer(int ms) override {
+        timerRunning = true;
+        Log("StartTimer(" + std::to_string(ms) + ")");
+    }
+    void StopTimer() override {
+        timerRunning = false;
+        Log("StopTimer");
+    }
     void Close() override { Log("Close"); }
-    ScreenSize PrimaryScreen() const override {
+    std::vector<Monitor> Monitors() const override {
         ++screenReads;
-        return screen;
+        std::vector<Monitor> all{{0, 0, screen.width, screen.height, screen.pixelRatio}};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
     }
     std::string ExecutablePath() const override { return executable; }
     char DecimalSeparator() const override { return decimalSeparator; }
@@ -62,6 +79,7 @@ public:
         return folderChoice;
     }
     void PlayClick() override { Log("PlayClick"); }
+    void ShowMessage(const std::string& message) override { Log("ShowMessage(" + message + ")"); }
     void TrimWorkingSet() override { Log("TrimWorkingSet"); }
     void WriteAutostartEntry(const std::string& exe) override {
         if (autostartFails) throw std::runtime_error("autostart folder not writable");
