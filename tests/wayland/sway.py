@@ -103,7 +103,8 @@ class Sway:
         # Each wtype run is a keyboard of its own that comes and goes with it, and a key sent as a
         # keyboard appears reaches no client yet: one keyboard held here keeps the seat's keyboard.
         self.spawn("keyboard", ["wtype", "-s", "86400000", "-k", "Shift_L"])
-        self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, self.layout_size())],
+        self.pointer_extent = self.layout_size()  # the pointer's positions count in these, whatever comes later
+        self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, self.pointer_extent)],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     def _socket(self):
@@ -209,7 +210,7 @@ class Sway:
 
     def park_pointer(self):
         """Into the bottom-right corner, where its picture hides nothing of the figure in grim's."""
-        width, height = self.layout_size()
+        width, height = self.pointer_extent
         self.move_pointer(width - 1, height - 1)
 
     def click(self, x, y, button=1, park=True):

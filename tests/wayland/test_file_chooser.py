@@ -17,10 +17,11 @@ HERE = Path(__file__).resolve().parent
 
 
 class FileChooserTest(unittest.TestCase):
+    XWAYLAND = False
 
     @classmethod
     def setUpClass(cls):
-        cls.sway = cls.enterClassContext(Sway())
+        cls.sway = cls.enterClassContext(Sway(xwayland=cls.XWAYLAND))
 
     def start(self, name, env=None):
         prog = self.sway.start_program(f"[Position]\nLeft={START[0]}\nTop={START[1]}\n[Execute]\nValue=...\n",
