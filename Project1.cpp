@@ -1,7 +1,7 @@
 // The program: read the command line, choose the front end, make sure there is a display,
 // then create the application, the desktop layer and the form and run the loop. With the
-// native Wayland front end built in, the Qt one is a module of its own (figurine-qt.so),
-// loaded only when it runs: a figure on Wayland maps no Qt library.
+// native Wayland front end built in, the Qt one is a shared module carried inside the
+// program as data and loaded only when it runs: a figure on Wayland maps no Qt library.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,10 @@
 #include "window/Unit1.h"
 #ifdef FIGURINE_WITH_WAYLAND
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <span>
 
 #include "platform/wayland/FrontEndChoice.h"
 #include "platform/wayland/WaylandMain.h"
@@ -25,6 +29,12 @@
 #endif
 
 TFrm1* Frm1 = nullptr;
+
+#ifdef FIGURINE_WITH_WAYLAND
+namespace assets {
+std::span<const unsigned char> QtFrontEndModule();  // figurine-qt.so
+}
+#endif
 
 namespace {
 
@@ -35,18 +45,33 @@ std::string ExecutableFile(const char* argv0) {
 }
 
 #ifdef FIGURINE_WITH_WAYLAND
-// A function of figurine-qt.so, beside the program (a build folder) or in ../lib/figurine
-// (installed); null, having said why, when it cannot be loaded.
-void* QtModuleFunction(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(xdg::OwnExecutablePath()).parent_path();
-    std::string error;
-    for (const auto& path : {folder / "figurine-qt.so", folder.parent_path() / "lib" / "figurine" / "figurine-qt.so"}) {
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            if (void* function = dlsym(module, name)) return function;
+// Loads the carried Qt module from memory (a sealed memory file), once: the program needs no
+// file beside it and may be copied anywhere.
+void* QtModule() {
+    static void* const module = [] () -> void* {
+        const std::span<const unsigned char> bytes = assets::QtFrontEndModule();
+        const int fd = memfd_create("figurine-qt.so", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) break;
+            written += std::size_t(n);
         }
-        error = dlerror();
-    }
-    std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", error.c_str());
+        void* loaded = written == bytes.size() ? dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL)
+                                               : nullptr;
+        ::close(fd);  // the mapping stays
+        return loaded;
+    }();
+    return module;
+}
+
+// A function of the Qt module; null, having said why, when it cannot be loaded.
+void* QtModuleFunction(const char* name) {
+    if (void* module = QtModule())
+        if (void* function = dlsym(module, name)) return function;
+    const char* why = dlerror();
+    std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", why ? why : "no memory for it");
     return nullptr;
 }
 
@@ -105,8 +130,7 @@ int main(int argc, char** argv) {
     }
 #ifdef FIGURINE_WITH_WAYLAND
     const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(invocation.frontEnd, RequestedBy(args));
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.reason.c_str());
-    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure(program, Frm1);
+    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure(program, choice.reason, Frm1);
 #else
     if (invocation.frontEnd == cli::FrontEnd::Wayland) {
         std::fprintf(stderr, "%s: the wayland front end is not available in this build; use --front-end=qt\n",
@@ -119,5 +143,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), cli::NoDisplayMessage(*why).c_str());
         return cli::kExitNoDisplay;
     }
+#ifdef FIGURINE_WITH_WAYLAND
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.reason.c_str());
+#endif
     return RunQt(argc, argv);
 }

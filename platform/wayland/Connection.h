@@ -8,8 +8,6 @@
 #include <glib.h>
 #include <wayland-client.h>
 
-struct wp_fractional_scale_manager_v1;
-struct wp_viewporter;
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 
@@ -60,8 +58,6 @@ public:
     xdg_wm_base* WmBase() const { return wmBase_; }
     zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
     std::uint32_t LayerShellVersion() const { return layerShellVersion_; }
-    wp_viewporter* Viewporter() const { return viewporter_; }
-    wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_; }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
     const Output* Find(wl_output* output) const;
 
@@ -80,8 +76,6 @@ private:
     xdg_wm_base* wmBase_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::uint32_t layerShellVersion_ = 0;
-    wp_viewporter* viewporter_ = nullptr;
-    wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     Handlers handlers_;
     GSource* source_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <wayland-client.h>
 
+#include "platform/xdg/DisplayProbe.h"
+
 namespace wayland {
 
 namespace {
@@ -38,6 +40,7 @@ FrontEndChoice ChooseFrontEnd(cli::FrontEnd requested, const std::string& reques
 }
 
 bool CompositorOffersLayerShell() {
+    if (UnreachableWaylandDisplay()) return false;  // libwayland would only complain on stderr
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return false;
     bool offered = false;

@@ -24,8 +24,10 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.append(str(HERE.parent / "e2e"))
-from harness import (HarnessError, Sheet, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
+sys.path.append(str(HERE.parent / "e2e_menu"))
+from harness import (HarnessError, Program, Sheet, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
                      program_path, wait_for)
+from menu_desktop import parse_ini  # noqa: E402,F401
 import x11  # noqa: E402  (its Image class: pixels as (r, g, b))
 
 BACKGROUND = (0x30, 0x70, 0xa0)
@@ -268,32 +270,12 @@ class Sway:
         return Figure(self, proc, name, settings_path)
 
 
-class Figure:
+class Figure(Program):
     """The program running on a Sway."""
 
     def __init__(self, sway, proc, name, settings_path):
-        self.sway, self.proc, self.name, self.settings_path = sway, proc, name, settings_path
-
-    def output(self):
-        return self.sway.log(self.name)
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def settings(self):
-        try:
-            return self.settings_path.read_text()
-        except FileNotFoundError:
-            return None
-
-    def signal(self, signum):
-        self.proc.send_signal(signum)
-
-    def wait_exit(self, timeout=TIMEOUT):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"the program did not end within {timeout:g} s:\n{self.output()}") from None
+        super().__init__(sway, proc, settings_path, sway.tmp / f"{name}.log")
+        self.sway = sway
 
     def stop(self):
         if self.running():
@@ -355,19 +337,6 @@ def _figure_points():
 
 
 ALWAYS_FIGURE, BESIDE_FIGURE = _figure_points()
-
-
-def parse_ini(text):
-    """{section: {key: value}} of a settings file's text."""
-    sections, current = {}, None
-    for line in (text or "").splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1], {})
-        elif "=" in line and current is not None:
-            key, _, value = line.partition("=")
-            current[key] = value
-    return sections
 
 
 class ClickClient:
