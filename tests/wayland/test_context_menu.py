@@ -132,6 +132,9 @@ class Commands(MenuTest):
         self.choose(*["Down"] * EXIT, "Return", at=grip((START[0] - 100, START[1] - 50)))
         self.assertEqual(prog.wait_exit(), 0)
         self.assertEqual(parse_ini(prog.settings())["Position"], {"Left": "808", "Top": "438"})
+        # Autostart is checked from the start: the close wrote the entry that runs the program.
+        entry = prog.settings_path.parent / "autostart" / "figurine.desktop"
+        self.assertIn(f'Exec="{os.environ["FIGURINE_BIN"]}"', entry.read_text())
 
 
 class Layers(MenuTest):
