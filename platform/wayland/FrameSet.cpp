@@ -51,7 +51,7 @@ void FrameSet::Make(int cell, const figure::Bitmap& pixels, std::span<const figu
 wl_buffer* FrameSet::Buffer(int cell, std::uint8_t opacity) {
     Frame& frame = frames_[std::size_t(cell)];
     if (opacity == 255) return frame.opaqueBuffer;
-    if (frame.fadedBuffer && frame.fadedOpacity == opacity) return frame.fadedBuffer;
+    if (frame.fadedBuffer) return frame.fadedBuffer;  // made at this opacity: another one drops them
     if (!fadedMemory_) fadedMemory_ = std::make_unique<SharedMemory>(shm_, opaqueMemory_.Bytes());
     // Premultiplied: every channel, alpha too, times the opacity.
     const std::uint32_t* in = opaqueMemory_.Pixels(Offset(cell));
@@ -63,13 +63,18 @@ wl_buffer* FrameSet::Buffer(int cell, std::uint8_t opacity) {
                         : (fade(p >> 24) << 24) | (fade((p >> 16) & 0xFF) << 16) | (fade((p >> 8) & 0xFF) << 8) |
                               fade(p & 0xFF);
     }
-    if (!frame.fadedBuffer) frame.fadedBuffer = fadedMemory_->Buffer(Offset(cell), width_, height_);
-    frame.fadedOpacity = opacity;
+    frame.fadedBuffer = fadedMemory_->Buffer(Offset(cell), width_, height_);
     return frame.fadedBuffer;
 }
 
+// The faded buffers of the old opacity go, with their memory; the new ones are written into
+// fresh memory, never into a buffer the compositor may still be reading.
 void FrameSet::DropFaded() {
-    for (Frame& frame : frames_) frame.fadedOpacity = 0;
+    for (Frame& frame : frames_) {
+        if (frame.fadedBuffer) wl_buffer_destroy(frame.fadedBuffer);
+        frame.fadedBuffer = nullptr;
+    }
+    fadedMemory_.reset();
 }
 
 }  // namespace wayland

@@ -41,7 +41,8 @@ public:
     bool Has(int cell) const { return Valid(cell) && frames_[std::size_t(cell)].opaqueBuffer; }
     // Writes the frame's picture and region; the cell must be new.
     void Make(int cell, const figure::Bitmap& pixels, std::span<const figure::Span> opaque);
-    // The buffer to attach for the cell at this opacity (made now if it is missing).
+    // The buffer to attach for the cell at this opacity (made now if it is missing); a change
+    // of opacity below full needs DropFaded first.
     wl_buffer* Buffer(int cell, std::uint8_t opacity);
     wl_region* Region(int cell) const { return frames_[std::size_t(cell)].region; }
     const Box& Covered(int cell) const { return frames_[std::size_t(cell)].covered; }
@@ -50,8 +51,7 @@ public:
 private:
     struct Frame {
         wl_buffer* opaqueBuffer = nullptr;
-        wl_buffer* fadedBuffer = nullptr;
-        std::uint8_t fadedOpacity = 0;
+        wl_buffer* fadedBuffer = nullptr;  // at the one opacity below full shown since DropFaded
         wl_region* region = nullptr;
         Box covered;
     };

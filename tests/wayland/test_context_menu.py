@@ -109,9 +109,11 @@ class Commands(MenuTest):
             prog.shown_at(START, mirrored=True)
             self.choose(*["Down"] * MIRROR, "Return")
             prog.shown_at(START)
-        with self.subTest("Opacity 60%"):
+        with self.subTest("Opacity 60%, then 80%"):
             self.choose(*["Down"] * OPACITY, "Right", "Down", "Down", "Return")
             prog.shown_at(START, opacity=155)
+            self.choose(*["Down"] * OPACITY, "Right", "Down", "Return")
+            prog.shown_at(START, opacity=205)
             self.choose(*["Down"] * OPACITY, "Right", "Return")
             prog.shown_at(START)
         with self.subTest("Scale 25%"):
