@@ -63,7 +63,7 @@ bool X11FramePresenter::Attach(QWindow* window) {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr);
-    compositing_ = owner && owner->owner != XCB_NONE;
+    mode_ = PresenterMode(owner && owner->owner != XCB_NONE);
     std::free(owner);
     return true;
 }
@@ -81,7 +81,7 @@ void X11FramePresenter::DropFrames() {
     keptCount_ = 0;
     current_ = holds_ = -1;
     xcb_xfixes_set_region(connection_, hull_, 0, nullptr);
-    hullShown_ = false;
+    mode_.GenerationDropped();
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
 
@@ -113,7 +113,7 @@ void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels,
     }
     if (!kept_[std::size_t(key.cell)].pixmap) Keep(key.cell, pixels, width, height, opaque);
     current_ = key.cell;
-    if (compositorArrived_) SetCompositing(true);
+    if (mode_.TakeArrivedCompositor()) EnterCompositorPath();
     Reshape();
     Draw();
 }
@@ -205,73 +205,79 @@ void X11FramePresenter::SetVisible(bool visible) {
 }
 
 // The shape of the kind the path no longer uses goes back to the whole window (none set).
-void X11FramePresenter::SetCompositing(bool compositing) {
-    compositorArrived_ = false;
-    if (compositing == compositing_) return;
-    compositing_ = compositing;
-    if (compositing_) {
-        // Whole again, and drawn whole: beside the pose the window still holds older pictures.
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        shaped_ = hullShown_ = false;
-        holds_ = -1;
-        StopWatchingFrame();
-        frameKnown_ = false;  // looked for again, with the input shape moved to it
-    } else {
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
-    }
+void X11FramePresenter::EnterCompositorPath() {
+    // Whole again, and drawn whole: beside the pose the window still holds older pictures.
+    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+    holds_ = -1;
+    WatchFrame(false);
+    frameKnown_ = false;  // looked for again, with the input shape moved to it
+}
+
+void X11FramePresenter::LeaveCompositorPath() {
+    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
 }
 
 void X11FramePresenter::Reshape() {
     const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
     if (!frameKnown_) {
-        StopWatchingFrame();
+        WatchFrame(false);
         frame_ = FindFrame();
         frameKnown_ = true;
         // Under a compositor the frame takes the input shape; the window's own stays whole.
-        if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+        if (frame_ && mode_.Compositing())
+            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
-    if (compositing_) {
-        // Alpha cuts the figure out. A bounding shape (even the hull, set once) would make the
-        // compositor clip every painting to it: about 0.2 % of a core more, measured.
-        reshaped_ = std::uint16_t(
-            xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
-        return;
-    }
-    // Once every pose is known, the window keeps their union and only the frame is reshaped.
-    if (settleTicks_ > 0) --settleTicks_;
-    if (frame_ && target != empty_ && keptCount_ == int(kept_.size()) && settleTicks_ == 0) {
-        const bool takesHull = !hullShown_;
+    const bool hullReady = frame_ && target != empty_ && keptCount_ == int(kept_.size());
+    const auto window = [&](std::uint32_t region) {
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, region);
+    };
+    const PresenterMode::Step step = mode_.Frame(hullReady);
+    switch (step) {
+        case PresenterMode::Step::InputShape:
+            // Alpha cuts the figure out. A bounding shape (even the hull, set once) would make the
+            // compositor clip every painting to it: about 0.2 % of a core more, measured.
+            reshaped_ = std::uint16_t(xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_,
+                                                                         XCB_SHAPE_SK_INPUT, 0, 0, target)
+                                          .sequence);
+            return;
         // The window manager copies the window's shape to its frame when the window takes the
         // hull, and again on its own occasions: the frame's shape notices are followed all the
-        // while, so that each copy is undone at once.
-        if (!watchingFrame_) xcb_shape_select_input(connection_, frame_, 1);
-        watchingFrame_ = true;
-        // A frame that clips the window to the old pose lets the window take the hull first; a
-        // whole one (after a compositor, or a new frame) takes the pose first. Either way nothing
-        // beside a pose shows.
-        if (takesHull && shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        reshaped_ = ShapeFrameToPose();
-        if (takesHull && !shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        hullShown_ = shaped_ = true;
-        xcb_xfixes_copy_region(connection_, target, shown_);
-        return;
+        // while, so that each copy is undone at once. A frame that clips the window to the old
+        // pose lets the window take the hull first; a whole one (after a compositor, or a new
+        // frame) takes the pose first. Either way nothing beside a pose shows.
+        case PresenterMode::Step::HullFirst:
+            WatchFrame(true);
+            window(hull_);
+            reshaped_ = ShapeFrameToPose();
+            break;
+        case PresenterMode::Step::PoseFirst:
+            WatchFrame(true);
+            reshaped_ = ShapeFrameToPose();
+            window(hull_);
+            break;
+        case PresenterMode::Step::FramePose:
+            reshaped_ = ShapeFrameToPose();
+            break;
+        // Exact poses: first the part both poses share, then the window's new shape, then the
+        // frame's, so that the frame's own background never shows where the old pose was.
+        case PresenterMode::Step::ExactShared:
+        case PresenterMode::Step::ExactFresh:
+            WatchFrame(false);
+            reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
+            if (frame_ && step == PresenterMode::Step::ExactShared)
+                xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
+            window(target);
+            if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
+            break;
     }
-    hullShown_ = false;
-    reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
-    if (frame_ && shaped_) {
-        xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
-    }
-    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
-    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
     xcb_xfixes_copy_region(connection_, target, shown_);
-    shaped_ = true;
 }
 
-void X11FramePresenter::StopWatchingFrame() {
-    if (watchingFrame_ && frame_) xcb_shape_select_input(connection_, frame_, 0);
-    watchingFrame_ = false;
+void X11FramePresenter::WatchFrame(bool watch) {
+    if (watch != watchingFrame_ && frame_) xcb_shape_select_input(connection_, frame_, watch);
+    watchingFrame_ = watch && frame_;
 }
 
 std::uint16_t X11FramePresenter::ShapeFrameToPose() {
@@ -327,11 +333,11 @@ void X11FramePresenter::Redraw() {
     } else {
         // Beside the pose the window shows what lay there before; should the window manager
         // copy the hull to its frame, that stays so until the next tick, never black.
-        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, kept_[std::size_t(current_)].region, 0, 0);
+        if (mode_.HullShown()) xcb_xfixes_set_gc_clip_region(connection_, gc_, kept_[std::size_t(current_)].region, 0, 0);
         drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
                                                std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
                                      .sequence);
-        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
+        if (mode_.HullShown()) xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
         ClearOutside(frameWidth_, frameHeight_);
         holds_ = current_;
     }
@@ -352,13 +358,12 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         // unshaped window would show its see-through pixels black, so the switch waits for
         // the next frame. Once it is gone nothing paints the window but the server: at once.
         if (notify->owner != XCB_NONE) {
-            compositorArrived_ = !compositing_;
+            mode_.CompositorArrived();
         } else {
             // Busy with the compositor's exit, window managers copy the window's shape to their
             // frame again at moments of their own for a while: the exact poses go to both for a
             // second, so that every such copy is right, before the window takes the hull again.
-            if (compositing_) settleTicks_ = int(kept_.size());
-            SetCompositing(false);
+            if (mode_.CompositorLeft(int(kept_.size()))) LeaveCompositorPath();
             Reshape();
             Redraw();
         }
@@ -370,7 +375,7 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         // after the frame was given the pose, and the frame would show the hull (old pictures
         // beside the pose) until the next tick: it is cut back to the pose at once. Our own
         // reshaping of the frame reports the sequence number of its request.
-        if (hullShown_ && notify->affected_window == frame_ &&
+        if (mode_.HullShown() && notify->affected_window == frame_ &&
             notify->shape_kind == XCB_SHAPE_SK_BOUNDING && !OwnFrameShape(*notify)) {
             ShapeFrameToPose();
             xcb_flush(connection_);
@@ -379,7 +384,7 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
     }
     if (type == XCB_REPARENT_NOTIFY && reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == window_) {
         frameKnown_ = false;
-        shaped_ = false;  // a new frame has none of our shapes yet
+        mode_.FrameReplaced();
         return false;
     }
     if (!drawn_ || type != XCB_EXPOSE) return false;

@@ -10,6 +10,7 @@
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
+#include "platform/x11/PresenterMode.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -52,7 +53,7 @@ public:
     }
     void SetVisible(bool visible);  // hidden, the window shows nothing: it is all see-through
     void Redraw();                  // after an expose: the current frame again, or nothing
-    bool Compositing() const { return compositing_; }
+    bool Compositing() const { return mode_.Compositing(); }
 
     // Answers the window's exposures itself (a new shape exposes parts of the window at every
     // frame), notes when a window manager gives the window a new parent, and follows the
@@ -75,10 +76,11 @@ private:
     void Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height);
     std::uint32_t Difference(const std::uint32_t* from, const std::uint32_t* to) const;
     void Draw();
-    void SetCompositing(bool compositing);
+    void EnterCompositorPath();
+    void LeaveCompositorPath();
     void Reshape();
     std::uint16_t ShapeFrameToPose();
-    void StopWatchingFrame();
+    void WatchFrame(bool watch);
     bool OwnFrameShape(const xcb_shape_notify_event_t& notify) const;
     std::uint32_t FindFrame();
     void ClearOutside(int width, int height);
@@ -87,8 +89,7 @@ private:
     std::uint32_t window_ = 0, root_ = 0, gc_ = 0, clearGc_ = 0;
     std::uint32_t empty_ = 0, shared_ = 0, shown_ = 0;  // regions: nothing, scratch, the shape now set
     std::uint32_t hull_ = 0;  // region: every pose of the generation kept so far
-    bool hullShown_ = false;  // the window's bounding shape is the hull, the frame's the pose
-    bool shaped_ = false;                              // shown_ holds the bounding shape now set
+    PresenterMode mode_{false};
     std::uint8_t depth_ = 0;
     std::uint64_t generation_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
@@ -103,15 +104,12 @@ private:
     bool exposed_ = false;  // an exposure of the current series needs the frame again
     bool drawn_ = false;  // exposures before the first drawing are Qt's: it learns the window is visible
     bool visible_ = true;
-    bool compositing_ = false;
-    bool compositorArrived_ = false;  // switch to the compositor's path with the next frame
     std::uint32_t compositorSelection_ = 0;
     std::uint8_t selectionNotify_ = 0;  // XFixes' event code
     std::uint8_t shapeNotify_ = 0;      // the shape extension's
     std::array<FrameShape, 8> frameShapes_{};
     std::size_t nextFrameShape_ = 0;
     bool watchingFrame_ = false;  // the frame's shape notices are selected
-    int settleTicks_ = 0;         // after a compositor's exit: ticks left on the exact poses
     bool frameKnown_ = false;
     std::uint32_t frame_ = 0;  // the window manager's frame, when it is just the window's size
 };
