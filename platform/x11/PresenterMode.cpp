@@ -8,21 +8,30 @@ bool PresenterMode::TakeArrivedCompositor() {
     return true;
 }
 
-bool PresenterMode::CompositorLeft(int settleFrames) {
+bool PresenterMode::CompositorLeft() {
     arriving_ = false;
     if (mode_ != Mode::Composited) return false;
-    mode_ = Mode::Settling;
-    settleLeft_ = settleFrames;
+    Settle();
     return true;
+}
+
+void PresenterMode::FrameReplaced() {
+    shaped_ = false;
+    if (mode_ != Mode::Composited) Settle();
 }
 
 void PresenterMode::GenerationDropped() {
     if (mode_ == Mode::Hull) mode_ = Mode::ExactPoses;
 }
 
-PresenterMode::Step PresenterMode::Frame(bool hullReady) {
+void PresenterMode::Settle() {
+    mode_ = Mode::Settling;
+    settleLeft_ = loopFrames_;
+}
+
+PresenterMode::Step PresenterMode::Frame(bool hullReady, bool newFrame) {
     if (mode_ == Mode::Composited) return Step::InputShape;
-    if (mode_ == Mode::Settling && (settleLeft_ == 0 || --settleLeft_ == 0)) mode_ = Mode::ExactPoses;
+    if (mode_ == Mode::Settling && newFrame && --settleLeft_ <= 0) mode_ = Mode::ExactPoses;
     const bool wasShaped = shaped_;
     shaped_ = true;
     if (hullReady && mode_ != Mode::Settling) {

@@ -18,7 +18,7 @@ struct Expect {
     Mode mode;                     // after the event
 };
 
-constexpr int kSettle = 3;
+constexpr int kLoop = 3;  // frames of one loop of the animation
 
 const char* Name(Step step) {
     switch (step) {
@@ -38,16 +38,16 @@ struct Sequence {
     std::vector<Expect> events;
 };
 
-// Frame / ReadyFrame: a reshaping (hull not ready / ready); New...: a new frame, which first takes
-// a compositor that arrived.
+// Frame / ReadyFrame: a reshaping for the same frame again (hull not ready / ready); New...: for a
+// new frame, which first takes a compositor that arrived.
 void Play(const Sequence& run) {
-    PresenterMode mode(run.compositing);
+    PresenterMode mode(run.compositing, kLoop);
     int index = 0;
     for (const Expect& e : run.events) {
         SCOPED_TRACE(std::string(run.name) + ", event " + std::to_string(index++));
         switch (e.event) {
             case Event::Arrived: mode.CompositorArrived(); break;
-            case Event::Left: mode.CompositorLeft(kSettle); break;
+            case Event::Left: mode.CompositorLeft(); break;
             case Event::Replaced: mode.FrameReplaced(); break;
             case Event::Dropped: mode.GenerationDropped(); break;
             case Event::NewFrame:
@@ -57,7 +57,8 @@ void Play(const Sequence& run) {
             case Event::Frame:
             case Event::ReadyFrame: {
                 const bool ready = e.event == Event::ReadyFrame || e.event == Event::NewReadyFrame;
-                EXPECT_STREQ(Name(mode.Frame(ready)), Name(e.step));
+                const bool isNew = e.event == Event::NewFrame || e.event == Event::NewReadyFrame;
+                EXPECT_STREQ(Name(mode.Frame(ready, isNew)), Name(e.step));
                 break;
             }
         }
@@ -80,14 +81,16 @@ TEST(PresenterMode, Transitions) {
           {Event::ReadyFrame, Step::HullFirst, Mode::Hull},
           {Event::Dropped, {}, Mode::ExactPoses},
           {Event::NewFrame, Step::ExactShared, Mode::ExactPoses}}},
-        {"a new frame of the window manager's has none of our shapes",
+        {"a new frame of the window manager's has none of our shapes or pictures: a loop of exact poses",
          false,
          {{Event::NewReadyFrame, Step::PoseFirst, Mode::Hull},
-          {Event::Replaced, {}, Mode::Hull},
-          {Event::NewReadyFrame, Step::FramePose, Mode::Hull},
-          {Event::Replaced, {}, Mode::Hull},
-          {Event::NewFrame, Step::ExactFresh, Mode::ExactPoses},
-          {Event::NewReadyFrame, Step::HullFirst, Mode::Hull}}},
+          {Event::Replaced, {}, Mode::Settling},
+          {Event::NewReadyFrame, Step::ExactFresh, Mode::Settling},
+          {Event::NewReadyFrame, Step::ExactShared, Mode::Settling},
+          {Event::ReadyFrame, Step::ExactShared, Mode::Settling},
+          {Event::NewReadyFrame, Step::HullFirst, Mode::Hull},
+          {Event::Replaced, {}, Mode::Settling},
+          {Event::NewFrame, Step::ExactFresh, Mode::Settling}}},
         {"a compositor's arrival waits for the next new frame; a reshaping before it keeps the old path",
          false,
          {{Event::NewReadyFrame, Step::PoseFirst, Mode::Hull},
@@ -97,22 +100,26 @@ TEST(PresenterMode, Transitions) {
           {Event::Arrived, {}, Mode::Composited},
           {Event::Dropped, {}, Mode::Composited},
           {Event::NewFrame, Step::InputShape, Mode::Composited}}},
-        {"after a compositor's exit: exact poses, fresh, for the settling frames, then the hull",
+        {"after a compositor's exit: exact poses, fresh, for a loop of new frames, then the hull",
          true,
          {{Event::NewReadyFrame, Step::InputShape, Mode::Composited},
           {Event::Left, {}, Mode::Settling},
+          // the exit's own reshaping, and another for a second notice of it: no new frames
           {Event::ReadyFrame, Step::ExactFresh, Mode::Settling},
+          {Event::ReadyFrame, Step::ExactShared, Mode::Settling},
+          {Event::NewReadyFrame, Step::ExactShared, Mode::Settling},
           {Event::NewReadyFrame, Step::ExactShared, Mode::Settling},
           {Event::Dropped, {}, Mode::Settling},
           {Event::NewReadyFrame, Step::HullFirst, Mode::Hull},
           {Event::Left, {}, Mode::Hull},
           {Event::NewReadyFrame, Step::FramePose, Mode::Hull}}},
-        {"settling ends on time whether or not the hull can be taken",
+        {"settling ends after a loop of new frames whether or not the hull can be taken",
          true,
          {{Event::Left, {}, Mode::Settling},
           {Event::Frame, Step::ExactFresh, Mode::Settling},
-          {Event::Frame, Step::ExactShared, Mode::Settling},
-          {Event::Frame, Step::ExactShared, Mode::ExactPoses},
+          {Event::NewFrame, Step::ExactShared, Mode::Settling},
+          {Event::NewFrame, Step::ExactShared, Mode::Settling},
+          {Event::NewFrame, Step::ExactShared, Mode::ExactPoses},
           {Event::ReadyFrame, Step::HullFirst, Mode::Hull}}},
         {"a compositor that leaves before it was taken changes nothing",
          false,
@@ -133,14 +140,14 @@ TEST(PresenterMode, Transitions) {
 }
 
 TEST(PresenterMode, ReportsWhenItLeavesOrTakesTheCompositor) {
-    PresenterMode mode(false);
+    PresenterMode mode(false, kLoop);
     EXPECT_FALSE(mode.TakeArrivedCompositor());
-    EXPECT_FALSE(mode.CompositorLeft(kSettle));
+    EXPECT_FALSE(mode.CompositorLeft());
     mode.CompositorArrived();
     EXPECT_TRUE(mode.TakeArrivedCompositor());
     EXPECT_FALSE(mode.TakeArrivedCompositor());  // once
-    EXPECT_TRUE(mode.CompositorLeft(kSettle));
-    EXPECT_FALSE(mode.CompositorLeft(kSettle));
+    EXPECT_TRUE(mode.CompositorLeft());
+    EXPECT_FALSE(mode.CompositorLeft());
 }
 
 }  // namespace
