@@ -385,48 +385,45 @@ def each(key):
 def minus(a, b):
     return a - b if a is not None and b is not None else None
 
+# (compositor, scale, key prefix, desktop name) of the four conditions
+CONDITIONS = [(c, s, f"c{c}.s{s}", "xcompmgr" if c else "none") for c in (0, 1) for s in (1, 2)]
+
 print(f"## CPU, % of one core (median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | xcompmgr caused by figure | openbox, figure | figure + X server + compositor | each round | target | figure cut out by |")
 print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 total_targets = {(0, 1): "<= 0.8", (1, 1): "<= 0.6", (1, 2): "<= 1.2"}
-for c in (0, 1):
-    for s in (1, 2):
-        k = f"c{c}.s{s}"
-        comp = c == 1
-        # Each round's total, then their median (the parts' medians need not add up to it).
-        totals = []
-        for r in range($ROUNDS):
-            g = lambda key: v.get(f"r{r}.{k}.{key}") if isinstance(v.get(f"r{r}.{k}.{key}"), float) else None
-            parts = [g("figure.program.cpu"), minus(g("figure.xvfb.cpu"), g("bare.xvfb.cpu"))]
-            if comp:
-                parts.append(minus(g("figure.xcompmgr.cpu"), g("bare.xcompmgr.cpu")))
-            totals.append(sum(parts) if None not in parts else None)
-        good = [t for t in totals if t is not None]
-        total = statistics.median(good) if good else None
-        print(f"| {'xcompmgr' if comp else 'none'} | {100 * s}% | {f(med(f'{k}.figure.program.cpu'))} | "
-              f"{f(med(f'{k}.bare.program.cpu'))} | {f(med(f'{k}.figure.xvfb.cpu'))} | {f(med(f'{k}.bare.xvfb.cpu'))} | "
-              f"{f(minus(med(f'{k}.figure.xvfb.cpu'), med(f'{k}.bare.xvfb.cpu')))} | "
-              f"{f(minus(med(f'{k}.figure.xcompmgr.cpu'), med(f'{k}.bare.xcompmgr.cpu'))) if comp else '-'} | "
-              f"{f(med(f'{k}.figure.openbox.cpu'))} | {f(total)} | {' '.join(f(t) for t in totals)} | "
-              f"{total_targets.get((c, s), '-')} | {v.get(f'r0.{k}.figure.cut', 'n/a')} |")
+for c, s, k, desktop in CONDITIONS:
+    comp = c == 1
+    # Each round's total, then their median (the parts' medians need not add up to it).
+    totals = []
+    for r in range($ROUNDS):
+        g = lambda key: v.get(f"r{r}.{k}.{key}") if isinstance(v.get(f"r{r}.{k}.{key}"), float) else None
+        parts = [g("figure.program.cpu"), minus(g("figure.xvfb.cpu"), g("bare.xvfb.cpu"))]
+        if comp:
+            parts.append(minus(g("figure.xcompmgr.cpu"), g("bare.xcompmgr.cpu")))
+        totals.append(sum(parts) if None not in parts else None)
+    good = [t for t in totals if t is not None]
+    total = statistics.median(good) if good else None
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.program.cpu'))} | "
+          f"{f(med(f'{k}.bare.program.cpu'))} | {f(med(f'{k}.figure.xvfb.cpu'))} | {f(med(f'{k}.bare.xvfb.cpu'))} | "
+          f"{f(minus(med(f'{k}.figure.xvfb.cpu'), med(f'{k}.bare.xvfb.cpu')))} | "
+          f"{f(minus(med(f'{k}.figure.xcompmgr.cpu'), med(f'{k}.bare.xcompmgr.cpu'))) if comp else '-'} | "
+          f"{f(med(f'{k}.figure.openbox.cpu'))} | {f(total)} | {' '.join(f(t) for t in totals)} | "
+          f"{total_targets.get((c, s), '-')} | {v.get(f'r0.{k}.figure.cut', 'n/a')} |")
 
 print(f"\n## Wake-ups of the program, a second (context switches of all its threads; median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure | each round | target | bare window |")
 print("|---|---|---|---|---|---|")
-for c in (0, 1):
-    for s in (1, 2):
-        k = f"c{c}.s{s}"
-        print(f"| {'xcompmgr' if c else 'none'} | {100 * s}% | {f(med(f'{k}.figure.wakeups'), 1)} | "
-              f"{each(f'{k}.figure.wakeups')} | <= 16 | {f(med(f'{k}.bare.wakeups'), 1)} |")
+for c, s, k, desktop in CONDITIONS:
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.wakeups'), 1)} | "
+          f"{each(f'{k}.figure.wakeups')} | <= 16 | {f(med(f'{k}.bare.wakeups'), 1)} |")
 
 print(f"\n## Memory, MiB (VmRSS at the end of the window; VmHWM = peak; median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure RSS | figure peak | target | bare window RSS | bare window peak |")
 print("|---|---|---|---|---|---|---|")
-for c in (0, 1):
-    for s in (1, 2):
-        k = f"c{c}.s{s}"
-        print(f"| {'xcompmgr' if c else 'none'} | {100 * s}% | {f(med(f'{k}.figure.rss'), 1)} | {f(med(f'{k}.figure.hwm'), 1)} | "
-              f"<= {28.6 if s == 1 else 29.4} | {f(med(f'{k}.bare.rss'), 1)} | {f(med(f'{k}.bare.hwm'), 1)} |")
+for c, s, k, desktop in CONDITIONS:
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.rss'), 1)} | {f(med(f'{k}.figure.hwm'), 1)} | "
+          f"<= {28.6 if s == 1 else 29.4} | {f(med(f'{k}.bare.rss'), 1)} | {f(med(f'{k}.bare.hwm'), 1)} |")
 
 if "start.bare.0.map" in v:  # not with MEASURE_CPU_ONLY
     print(f"\n## Start-up, ms from process start (median of $RUNS; no compositor)\n")

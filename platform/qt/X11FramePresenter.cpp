@@ -45,8 +45,8 @@ bool X11FramePresenter::Attach(QWindow* window) {
         xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr);
     eventMask_ = attributes ? attributes->your_event_mask : std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
     std::free(attributes);
-    // No background: the server paints nothing where a new shape uncovers the window (the
-    // frame's copy follows at once), and what the window held there stays until then.
+    // No background: where a new shape uncovers the window, what it held there stays until the
+    // frame's copy right after, never the background's colour (black where it is pixel 0).
     const std::uint32_t noBackground[] = {XCB_BACK_PIXMAP_NONE};
     xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, noBackground);
     QCoreApplication::instance()->installNativeEventFilter(this);
