@@ -146,12 +146,9 @@ void Configure(QWindow* window, QRect root) {
     xcb_connection_t* c = Connection();
     const auto box = ToWindowBox(root.x(), root.y(), root.width(), root.height());
     if (!c || !window || !box) return;
-    // The size is the least and the most as well: a window manager has no size to choose.
-    constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kMinSize = 16, kMaxSize = 32, kGravity = 512,
-                            kStaticGravity = 10;
+    constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kGravity = 512, kStaticGravity = 10;
     const auto x = std::uint32_t(std::int32_t(box->x)), y = std::uint32_t(std::int32_t(box->y));
-    std::uint32_t hints[18] = {kUserPosition | kUserSize | kMinSize | kMaxSize | kGravity, x, y, box->width, box->height,
-                               box->width, box->height, box->width, box->height};
+    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, x, y, box->width, box->height};
     hints[17] = kStaticGravity;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
