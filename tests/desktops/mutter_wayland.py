@@ -169,6 +169,7 @@ def main():
                 check(f"button {button} drags by {travel}: {(moved.x - g.x, moved.y - g.y)}",
                       (moved.x - g.x, moved.y - g.y) == travel)
                 check(f"button {button}: the drag ends on release", prog.geometry() == moved)
+
             def menu_opened():
                 mouse.move_to(*prog.to_screen(*GRIP))
                 mouse.button(3, True)
@@ -185,7 +186,7 @@ def main():
             half = (g.x + 39, g.y + 93, 79, 187)  # 50 % around the same centre
             check("the menu opens again", menu_opened())
             mouse.key(*SCALE_50)
-            check("the arrow keys and Return choose 50 %", menu_closed() and comes(lambda: prog.geometry() == half, half))
+            check("the arrow keys and Return choose 50 %", menu_closed() and comes(lambda: prog.geometry() == half, f"the window at {half}"))
             states = prog.state()
             check(f"stays on top, no taskbar entry: {sorted(states)}", {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"} <= states)
             prog.signal(9)

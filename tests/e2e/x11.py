@@ -1,8 +1,8 @@
 """The few X requests the command-line tools cannot make, through libX11 and libXext with ctypes.
 
 Selection owners (is a window manager or a compositor running), the X shape of a window, the
-pixels of a screen area and the server's input devices. Every call opens its own connection and closes it again, so nothing here
-holds state between calls. X protocol errors (a window that has just gone away) are raised as
+pixels of a screen area and the server's input devices. Every call opens its own connection and
+closes it again, so nothing here holds state between calls. X protocol errors (a window that has just gone away) are raised as
 XError instead of ending the process, which is what Xlib's default error handler would do.
 """
 
@@ -67,7 +67,6 @@ _xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, cty
 _xext.XShapeQueryExtents.argtypes = [ctypes.c_void_p, Window] + [
     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
     ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)] * 2
-
 
 
 class _XDeviceInfo(ctypes.Structure):

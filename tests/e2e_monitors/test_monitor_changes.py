@@ -96,13 +96,14 @@ class MonitorChecks:
         once it is still the window's half a second after it was read, wholly on the monitors, with
         the figure shown there; a window that kept moving never comes to rest."""
         began = time.monotonic()
-        shown_at = []  # when the place was read
+        shown_at = None  # when the place was read
         if self.WM:
             def at_rest():
+                nonlocal shown_at
                 g = prog.geometry()
                 if not (self.wholly_on_the_monitors(g) and figure_shown(self.desk, g)):
                     return None
-                shown_at[:] = [time.monotonic()]
+                shown_at = time.monotonic()
                 time.sleep(0.5)
                 return prog.geometry() == g and g
 
@@ -110,10 +111,10 @@ class MonitorChecks:
         else:
             g = prog.wait_geometry(expected, what)
             wait_for(lambda: figure_shown(self.desk, g), what=f"the figure shown at {tuple(g)}")
-            shown_at[:] = [time.monotonic()]
+            shown_at = time.monotonic()
             time.sleep(0.5)
             self.assertEqual(prog.geometry(), g, "nothing else moves")
-        print(f"\n  {self.WM or 'no window manager'}: {what}: {shown_at[0] - began:.2f} s, at {tuple(g)}",
+        print(f"\n  {self.WM or 'no window manager'}: {what}: {shown_at - began:.2f} s, at {tuple(g)}",
               file=sys.stderr, end="")
         return g
 
