@@ -50,6 +50,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+constexpr std::uint32_t kStateRemove = 0;      // _NET_WM_STATE_REMOVE
 constexpr std::uint32_t kStateAdd = 1;         // _NET_WM_STATE_ADD
 constexpr std::uint32_t kFromApplication = 1;  // source indication: a normal application
 
@@ -234,6 +235,33 @@ std::uint32_t CompositorSelection() {
     int number = 0;
     DefaultScreen(c, &number);
     return Atom(c, ("_NET_WM_CM_S" + std::to_string(number)).c_str());
+}
+
+bool WindowStateChangedEvent(const QByteArray& eventType, const void* message) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    xcb_connection_t* c = Connection();
+    return c && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == Atom(c, "_NET_WM_STATE");
+}
+
+void DropAttentionState(QWindow* window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t attention = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool marked = false;
+    if (reply && reply->format == 32) {
+        const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto* end = states + xcb_get_property_value_length(reply) / 4;
+        marked = std::find(states, end, attention) != end;
+    }
+    std::free(reply);
+    if (!marked) return;
+    AskWindowManager(c, id, Atom(c, "_NET_WM_STATE"), {kStateRemove, attention, 0, kFromApplication});
+    xcb_flush(c);
 }
 
 std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message) {

@@ -46,6 +46,12 @@ bool MonitorsChangedEvent(const QByteArray& eventType, const void* message);
 // The screen's _NET_WM_CM_Sn selection: a compositing manager owns it while it runs.
 std::uint32_t CompositorSelection();
 
+// Whether an X event tells that the window's _NET_WM_STATE has changed.
+bool WindowStateChangedEvent(const QByteArray& eventType, const void* message);
+// Takes the window's "demands attention" state off, if a window manager has set it: the figure
+// never asks for attention, yet kwin marks every window that it does not focus on map.
+void DropAttentionState(QWindow* window);
+
 // For an X FocusIn event (else nullopt): whether it only gives the focus back after a grab
 // ended (a window manager's move loop, a menu), rather than the user coming to the window.
 std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message);
