@@ -1,59 +1,112 @@
-// The program: read the command line, make sure there is a display, then create the
-// application, the desktop layer and the form and run the loop.
-#include <QApplication>
+// The program: read the command line, choose the front end, make sure there is a display,
+// then create the application, the desktop layer and the form and run the loop. With the
+// native Wayland front end built in, the Qt one is a shared module carried inside the
+// program as data and loaded only when it runs: a figure on Wayland maps no Qt library.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "EmbeddedAssets.h"
-#include "platform/qt/CloseSignals.h"
-#include "platform/qt/QtPlatform.h"
 #include "platform/xdg/DisplayProbe.h"
+#include "platform/xdg/ExecutablePath.h"
 #include "settings/SettingsPath.h"
 #include "window/CommandLine.h"
 #include "window/Unit1.h"
+#ifdef FIGURINE_WITH_WAYLAND
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <span>
+
+#include "platform/wayland/FrontEndChoice.h"
+#include "platform/wayland/WaylandMain.h"
+#else
+#include "platform/qt/QtMain.h"
+#endif
 
 TFrm1* Frm1 = nullptr;
+
+#ifdef FIGURINE_WITH_WAYLAND
+namespace assets {
+std::span<const unsigned char> QtFrontEndModule();  // figurine-qt.so
+}
+#endif
 
 namespace {
 
 // The running executable, as the settings file is named after it.
 std::string ExecutableFile(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(argv0) : self.string();
+    const std::string self = xdg::OwnExecutablePath();
+    return self.empty() ? std::string(argv0) : self;
+}
+
+#ifdef FIGURINE_WITH_WAYLAND
+// Loads the carried Qt module from memory (a sealed memory file), once: the program needs no
+// file beside it and may be copied anywhere.
+void* QtModule() {
+    static void* const module = [] () -> void* {
+        const std::span<const unsigned char> bytes = assets::QtFrontEndModule();
+        const int fd = memfd_create("figurine-qt.so", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) break;
+            written += std::size_t(n);
+        }
+        void* loaded = written == bytes.size() ? dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL)
+                                               : nullptr;
+        ::close(fd);  // the mapping stays
+        return loaded;
+    }();
+    return module;
+}
+
+// A function of the Qt module; null, having said why, when it cannot be loaded.
+void* QtModuleFunction(const char* name) {
+    if (void* module = QtModule())
+        if (void* function = dlsym(module, name)) return function;
+    const char* why = dlerror();
+    std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", why ? why : "no memory for it");
+    return nullptr;
 }
 
 int RunQt(int argc, char** argv) {
-    // Plain Wayland windows can neither place themselves nor stay on top: use XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("figurine"));
-    QApplication::setDesktopFileName(QStringLiteral("figurine"));
-    QApplication::setQuitOnLastWindowClosed(false);  // the form's close path ends the loop
-
-    QtPlatform platform;  // the figure's window: no taskbar button, no switcher entry
-    TFrm1 form(platform, figure::DecodeSheetBmp(assets::SpriteSheet()));
-    Frm1 = &form;
-    platform.Attach(form);
-    // A log-out saves and lets the session decide; a lost display saves on the way out.
-    OnSessionEnd([&form] { form.FormCloseQuery(); }, [&platform] { platform.Close(); });
-    SaveAtExit([&form] { form.FormCloseQuery(); });
-    const int status = QApplication::exec();
-    CancelSaveAtExit();  // closed the ordinary way: saved already
-    platform.Detach();
-    Frm1 = nullptr;
-    return status;
+    using Entry = int (*)(int, char**, TFrm1**);
+    auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_qt_front_end"));
+    return run ? run(argc, argv, &Frm1) : cli::kExitNoDisplay;
 }
+
+// `figurine --file-dialog=file|folder CAPTION`: the program's own dialog alone, on the
+// session's Wayland display, for the native Wayland front end where no portal answers.
+int RunFileDialog(const char* mode, const char* caption, char* program) {
+    using Entry = int (*)(int, char**, const char*, const char*);
+    auto* run = reinterpret_cast<Entry>(QtModuleFunction("figurine_run_file_dialog"));
+    char* argv[] = {program, nullptr};
+    return run ? run(1, argv, mode, caption) : 2;
+}
+
+// Where a forced front end came from, for the line that says which runs.
+std::string RequestedBy(const std::vector<std::string>& args) {
+    const bool byOption = std::ranges::any_of(args, [](const std::string& a) { return a.starts_with("--front-end"); });
+    return byOption ? "--front-end" : cli::kFrontEndVariable;
+}
+#else
+int RunQt(int argc, char** argv) { return RunQtFigure(argc, argv, Frm1); }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef FIGURINE_WITH_WAYLAND
+    constexpr const char* kFileDialog = "--file-dialog=";
+    if (argc == 3 && std::strncmp(argv[1], kFileDialog, std::strlen(kFileDialog)) == 0)
+        return RunFileDialog(argv[1] + std::strlen(kFileDialog), argv[2], argv[0]);
+#endif
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const cli::Invocation invocation =
         cli::ParseCommandLine(args, std::getenv(cli::kFrontEndVariable), cli::kThisHost);
@@ -75,15 +128,23 @@ int main(int argc, char** argv) {
         case cli::Action::Run:
             break;
     }
+#ifdef FIGURINE_WITH_WAYLAND
+    const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(invocation.frontEnd, RequestedBy(args));
+    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure(program, choice.reason, Frm1);
+#else
     if (invocation.frontEnd == cli::FrontEnd::Wayland) {
         std::fprintf(stderr, "%s: the wayland front end is not available in this build; use --front-end=qt\n",
                      program.c_str());
         return cli::kExitNoDisplay;
     }
+#endif
     // Checked before the toolkit starts: Qt without a display aborts the whole program.
     if (const std::optional<std::string> why = UnreachableDisplay()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), cli::NoDisplayMessage(*why).c_str());
         return cli::kExitNoDisplay;
     }
+#ifdef FIGURINE_WITH_WAYLAND
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.reason.c_str());
+#endif
     return RunQt(argc, argv);
 }

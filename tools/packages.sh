@@ -2,14 +2,15 @@
 # Sourced by tools/run.sh and tools/test.sh.
 
 BUILD_PACKAGES="cmake g++ make pkg-config python3 qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
-  libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libdbus-1-dev libglib2.0-dev libpulse-dev"
+  libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libdbus-1-dev libglib2.0-dev libpulse-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libcairo2-dev libpango1.0-dev"
 # Only the tests and the benchmarks link these.
 TEST_BUILD_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev"
-RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
+RUN_PACKAGES="qt6-qpa-plugins qt6-wayland xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 # Other desktops the end-to-end tests try the figure on (each is skipped where it is missing).
 DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11 marco mate-settings-daemon-common metacity
-  wmctrl"
+  wmctrl sway swaybg grim wtype kwin-wayland"
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
   libclang-rt-dev xserver-xorg-core xserver-xorg-video-dummy"
 

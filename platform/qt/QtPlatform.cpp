@@ -1,25 +1,18 @@
 #include "platform/qt/QtPlatform.h"
 
-#include <clocale>
-#include <langinfo.h>
-#include <locale.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include "platform/qt/CloseSignals.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
 #include "platform/xdg/DesktopOpen.h"
 #include "platform/xdg/ExecutablePath.h"
 #include "platform/xdg/FileUrl.h"
+#include "platform/xdg/Process.h"
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
@@ -107,15 +100,7 @@ std::vector<Platform::Monitor> QtPlatform::Monitors() const { return placement_.
 
 std::string QtPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
 
-// The user's LC_NUMERIC decimal separator, read without changing the process's locale.
-char QtPlatform::DecimalSeparator() const {
-    locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
-    if (!user) return '.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, user);
-    const char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
-    freelocale(user);
-    return separator;
-}
+char QtPlatform::DecimalSeparator() const { return xdg::DecimalSeparator(); }
 
 void QtPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
 
@@ -125,29 +110,18 @@ void QtPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
 void QtPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
 
 std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
-    QFileDialog dialog(&window_);  // a new one each time, owned by the figure
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromStdString(filterCaption));
-    // "*.*" stands for every file, as it does on Windows; here names without a dot count too.
-    if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return ChooseFileDialog(&window_, filterCaption);
 }
 
-std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) {
-    QFileDialog dialog(&window_, QString::fromStdString(caption));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::ReadOnly);  // no button for making a new folder
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
-}
+std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) { return ChooseFolderDialog(&window_, caption); }
 
 void QtPlatform::PlayClick() { click_.Play(); }
 
+// Qt's UI thread runs GLib's main loop on Linux unless told otherwise (QT_NO_GLIB).
+bool QtPlatform::GlibLoopRuns() {
+    const auto* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
 // A box the user has to close, owned by the figure like the dialog they just used; the line
 // on stderr stays for a session log.
 void QtPlatform::ShowMessage(const std::string& message) {
@@ -155,11 +129,7 @@ void QtPlatform::ShowMessage(const std::string& message) {
     QMessageBox::warning(&window_, QStringLiteral("Figurine"), QString::fromStdString(message));
 }
 
-void QtPlatform::TrimWorkingSet() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
+void QtPlatform::TrimWorkingSet() { xdg::TrimHeap(); }
 
 void QtPlatform::WriteAutostartEntry(const std::string& executablePath) { xdg::WriteAutostartEntry(executablePath); }
 

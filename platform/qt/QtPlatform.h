@@ -3,10 +3,10 @@
 
 #include <QTimer>
 
-#include "platform/qt/ClickSound.h"
 #include "platform/qt/FigureWidget.h"
 #include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11ScreenSaverWatch.h"
+#include "platform/xdg/ClickSound.h"
 #include "platform/xdg/SessionLockWatch.h"
 #include "window/Platform.h"
 
@@ -55,9 +55,11 @@ private:
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
-    ClickSound click_;
+    ClickSound click_{GlibLoopRuns()};
     X11ScreenSaverWatch screenSaver_;                    // and the monitors' power
     std::unique_ptr<xdg::SessionLockWatch> sessionLock_;  // where Qt's event loop is GLib's
+
+    static bool GlibLoopRuns();
     TFrm1* form_ = nullptr;
     std::uint8_t opacity_ = 255;
 };

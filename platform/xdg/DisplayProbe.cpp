@@ -58,3 +58,8 @@ std::optional<std::string> UnreachableDisplay() {
     if (!wayland.empty()) return UnreachableWayland(wayland);
     return std::string("neither DISPLAY nor WAYLAND_DISPLAY is set");
 }
+
+std::optional<std::string> UnreachableWaylandDisplay() {
+    const std::string wayland = Variable("WAYLAND_DISPLAY");
+    return UnreachableWayland(wayland.empty() ? "wayland-0" : wayland);
+}

@@ -11,3 +11,7 @@
 // says. Any other QT_QPA_PLATFORM (offscreen, vnc...) is a display of its own: nothing is
 // tried.
 std::optional<std::string> UnreachableDisplay();
+
+// The same for the Wayland compositor alone: WAYLAND_DISPLAY (wayland-0 when unset), absolute
+// or in XDG_RUNTIME_DIR.
+std::optional<std::string> UnreachableWaylandDisplay();

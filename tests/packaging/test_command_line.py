@@ -20,13 +20,14 @@ class CommandLineTest(unittest.TestCase):
     def test_help_version_refusals_and_no_display(self):
         check_command_line(self, program_path(), self.home)
 
-    def test_the_wayland_front_end_is_refused_until_the_build_has_one(self):
-        for args, env in ((["--front-end=wayland"], {}), ([], {"FIGURINE_FRONT_END": "wayland"})):
+    def test_the_wayland_front_end_asked_for_without_a_compositor(self):
+        # Forced, it looks for no X server: only the compositor's socket is tried.
+        for args, env in ((["--front-end=wayland"], {"DISPLAY": ":4000"}), ([], {"FIGURINE_FRONT_END": "wayland"})):
             with self.subTest(args=args, env=env):
                 status, out, err = run(program_path(), args, self.home, **env)
                 self.assertEqual((status, out), (1, ""))
-                self.assertEqual(err, "figurine: the wayland front end is not available in this build; "
-                                      "use --front-end=qt\n")
+                self.assertRegex(err, r"^figurine: cannot reach a display: (WAYLAND_DISPLAY=\S+ but XDG_RUNTIME_DIR is "
+                                      r"not set|no Wayland compositor at \S+ \([^)]*\)); set DISPLAY or WAYLAND_DISPLAY\n$")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-#include "platform/qt/ClickSound.h"
+#include "platform/xdg/ClickSound.h"
 
-#include <QAbstractEventDispatcher>
+#include <cstdint>
+
 #include <glib.h>
 #include <pulse/context.h>
 #include <pulse/glib-mainloop.h>
@@ -18,14 +19,12 @@ constexpr const char* kSampleName = "figurine-click";
 
 }  // namespace
 
-ClickSound::ClickSound() {
+ClickSound::ClickSound(bool glibLoopRuns) {
     const assets::PcmSound sound = assets::ParseWave(assets::ClickSound());
     pcm_ = sound.samples;
     channels_ = sound.channels;
     rate_ = sound.sampleRate;
-    // Sound server events need the GLib loop that Qt's UI thread runs on Linux.
-    const auto* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib") || pcm_.empty() || sound.bitsPerSample != 16) return;
+    if (!glibLoopRuns || pcm_.empty() || sound.bitsPerSample != 16) return;
     loop_ = pa_glib_mainloop_new(nullptr);
     Connect();
 }

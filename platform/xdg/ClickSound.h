@@ -7,11 +7,13 @@ struct pa_stream;
 
 // The click played through the sound server's sample cache: the PCM is uploaded once,
 // each click is one short request, and playing never waits on the UI thread. The
-// server's events run in the UI thread's own (GLib) event loop. With no sound server
-// the click is silently skipped. The sample leaves the cache when the program ends.
+// server's events run in the UI thread's own event loop, GLib's default main context
+// (Qt's on Linux, the Wayland front end's): a front end whose loop is another one passes
+// false, and the click is skipped. With no sound server the click is silently skipped
+// too. The sample leaves the cache when the program ends.
 class ClickSound {
 public:
-    ClickSound();
+    explicit ClickSound(bool glibLoopRuns);
     ~ClickSound();
     ClickSound(const ClickSound&) = delete;
     ClickSound& operator=(const ClickSound&) = delete;

@@ -1,0 +1,339 @@
+#include "platform/wayland/WaylandPlatform.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include <glib-unix.h>
+#include <linux/input-event-codes.h>
+
+#include "platform/wayland/FileChooser.h"
+#include "platform/wayland/PopupMenu.h"
+#include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/CloseSignals.h"
+#include "platform/xdg/DesktopOpen.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "platform/xdg/FileUrl.h"
+#include "platform/xdg/Process.h"
+#include "window/Unit1.h"
+
+namespace wayland {
+
+namespace {
+
+// As the usual desktop defaults: a second press this soon and this near is a double-click.
+constexpr std::uint32_t kDoubleClickMs = 400;
+constexpr int kDoubleClickDistance = 5;
+
+DragGesture::Button GestureButton(std::uint32_t button) {
+    switch (button) {
+        case BTN_LEFT: return DragGesture::Button::Left;
+        case BTN_MIDDLE: return DragGesture::Button::Middle;
+        case BTN_RIGHT: return DragGesture::Button::Right;
+        default: return DragGesture::Button::None;
+    }
+}
+
+const Output& FirstOutput(const Connection& connection) {
+    if (connection.Outputs().empty()) throw std::runtime_error("the compositor has no output");
+    return *connection.Outputs().front();
+}
+
+}  // namespace
+
+WaylandPlatform::WaylandPlatform(Connection& connection)
+    : connection_(connection), surface_(std::make_unique<FigureSurface>(connection, FirstOutput(connection), true)) {
+    surface_->SetHandlers({[this] { SurfaceClosed(); }, [this] { FrameShown(); }});
+    seat_ = std::make_unique<Seat>(connection.BindSeat(), *this);
+    connection_.SetHandlers({[this] { ConnectionLost(); }, [this](const Output& o) { OutputChanged(o); },
+                             [this](wl_output* o) { OutputRemoved(o); }});
+}
+
+WaylandPlatform::~WaylandPlatform() {
+    if (timer_) g_source_remove(timer_);
+    if (signalWatch_) g_source_remove(signalWatch_);
+    if (menuDone_) g_source_remove(menuDone_);
+    connection_.SetHandlers({});
+}
+
+void WaylandPlatform::Attach(TFrm1& form, GMainLoop* loop) {
+    form_ = &form;
+    loop_ = loop;
+    const int signals = xdg::CloseSignalDescriptor();
+    if (signals >= 0) {
+        signalWatch_ = g_unix_fd_add(
+            signals, G_IO_IN,
+            [](gint fd, GIOCondition, gpointer self) -> gboolean {
+                xdg::TakeCloseSignal(fd);
+                static_cast<WaylandPlatform*>(self)->Close();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    ScheduleTicks();
+    form.FormActivate();  // shown: a layer surface is never activated later
+}
+
+void WaylandPlatform::Detach() {
+    if (timer_) g_source_remove(timer_);
+    timer_ = 0;
+    form_ = nullptr;
+}
+
+void WaylandPlatform::SetBounds(int left, int top, int width, int height) { surface_->SetBounds(left, top, width, height); }
+
+void WaylandPlatform::SetStayOnTop(bool stayOnTop) { surface_->SetOnTop(stayOnTop); }
+
+void WaylandPlatform::SetOpacity(std::uint8_t alphaBlendValue) { surface_->SetOpacity(alphaBlendValue); }
+
+void WaylandPlatform::SetImageVisible(bool visible) { surface_->SetVisible(visible); }
+
+void WaylandPlatform::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
+                              figure::FrameKey key) {
+    surface_->Present(pixels, width, height, opaque, key);
+}
+
+void WaylandPlatform::StartTimer(int intervalMs) {
+    if (timer_ && intervalMs != interval_) g_source_remove(std::exchange(timer_, 0));
+    interval_ = intervalMs;
+    if (form_) ScheduleTicks();
+}
+
+void WaylandPlatform::StopTimer() {
+    interval_ = 0;
+    paused_ = false;
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
+}
+
+void WaylandPlatform::ScheduleTicks() {
+    if (timer_ || interval_ <= 0) return;
+    timer_ = g_timeout_add(
+        guint(interval_),
+        [](gpointer self) -> gboolean {
+            static_cast<WaylandPlatform*>(self)->Tick();
+            return static_cast<WaylandPlatform*>(self)->timer_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+// A frame still unshown when the next one is due means nobody sees the figure now (its
+// output is hidden, off or gone): the ticks stop until the compositor shows that frame.
+void WaylandPlatform::Tick() {
+    if (!form_) return;
+    if (surface_->WaitingForShow()) {
+        paused_ = true;
+        timer_ = 0;  // the timeout's callback returns G_SOURCE_REMOVE
+        return;
+    }
+    form_->Tmr1Timer();
+}
+
+void WaylandPlatform::FrameShown() {
+    if (!paused_ || !form_ || interval_ <= 0) return;
+    paused_ = false;
+    form_->Tmr1Timer();  // the animation goes on from where it stopped
+    ScheduleTicks();
+}
+
+void WaylandPlatform::Close() {
+    if (closing_) return;
+    closing_ = true;
+    if (menu_) menu_.reset();
+    if (form_) form_->FormCloseQuery();  // always lets the close go ahead
+    EndLoop();
+}
+
+void WaylandPlatform::ConnectionLost() {
+    if (closing_) return;
+    closing_ = true;
+    if (form_) form_->FormCloseQuery();
+    EndLoop();
+}
+
+void WaylandPlatform::EndLoop() {
+    if (timer_) g_source_remove(timer_);
+    timer_ = 0;
+    if (loop_) g_main_loop_quit(loop_);
+}
+
+// The compositor also closes a layer surface whose output goes away; that output's removal
+// follows, and the figure then moves to another output. Only a close of a surface whose
+// output is still there ends the program.
+void WaylandPlatform::SurfaceClosed() {
+    static const wl_callback_listener listener = {[](void* self, wl_callback* callback, std::uint32_t) {
+        wl_callback_destroy(callback);
+        auto* platform = static_cast<WaylandPlatform*>(self);
+        if (platform->connection_.Find(platform->surface_->OnOutput().output)) platform->Close();
+    }};
+    wl_callback_add_listener(wl_display_sync(connection_.Display()), &listener, this);
+}
+
+void WaylandPlatform::OutputRemoved(wl_output* output) {
+    if (surface_->OnOutput().output != output) return;
+    if (connection_.Outputs().empty()) return;  // nowhere to go: the compositor's close ends it
+    menu_.reset();
+    drag_.Cancel();
+    surface_->MoveToOutput(*connection_.Outputs().front());
+    if (form_) form_->MonitorsChanged();
+}
+
+void WaylandPlatform::OutputChanged(const Output& output) {
+    if (&output != &surface_->OnOutput()) return;
+    surface_->SetScale(output.scale);
+    if (form_) form_->MonitorsChanged();
+}
+
+std::vector<Platform::Monitor> WaylandPlatform::Monitors() const {
+    const Output& output = surface_->OnOutput();
+    return {{0, 0, output.width > 0 ? output.width : 1920, output.height > 0 ? output.height : 1080,
+             double(surface_->Scale())}};
+}
+
+std::string WaylandPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
+
+char WaylandPlatform::DecimalSeparator() const { return xdg::DecimalSeparator(); }
+
+void WaylandPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
+
+void WaylandPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
+
+// While a dialog is open the main loop goes on (the figure animates), but the figure takes no
+// clicks: one dialog at a time, as with a modal dialog.
+std::optional<std::string> WaylandPlatform::ChooseFile(const std::string& filterCaption) {
+    dialogOpen_ = true;
+    auto chosen = wayland::ChooseFile(filterCaption);
+    dialogOpen_ = false;
+    return chosen;
+}
+
+std::optional<std::string> WaylandPlatform::ChooseFolder(const std::string& caption) {
+    dialogOpen_ = true;
+    auto chosen = wayland::ChooseFolder(caption);
+    dialogOpen_ = false;
+    return chosen;
+}
+
+void WaylandPlatform::TrimWorkingSet() { xdg::TrimHeap(); }
+
+void WaylandPlatform::WriteAutostartEntry(const std::string& executablePath) { xdg::WriteAutostartEntry(executablePath); }
+
+void WaylandPlatform::RemoveAutostartEntry(const std::string& executablePath) { xdg::RemoveAutostartEntry(executablePath); }
+
+// Pointer: on the figure it drives the drag gesture; on the menu it goes to the menu.
+void WaylandPlatform::PointerEnter(wl_surface* surface, std::uint32_t, double x, double y) {
+    pointerSurface_ = surface;
+    pointerX_ = x;
+    pointerY_ = y;
+    if (menu_) menu_->PointerMotion(surface, x, y);
+}
+
+void WaylandPlatform::PointerLeave(wl_surface* surface) {
+    if (menu_) menu_->PointerLeave(surface);
+    if (pointerSurface_ == surface) pointerSurface_ = nullptr;
+}
+
+DragGesture::Point WaylandPlatform::Local() const {
+    const int scale = surface_->Scale();
+    return {int(std::lround(pointerX_ * scale)), int(std::lround(pointerY_ * scale))};
+}
+
+DragGesture::Point WaylandPlatform::PointerOnScreen() const {
+    const DragGesture::Point local = Local();
+    if (drag_.Pressed() != DragGesture::Button::None && grabOrigin_ != GrabOrigin::Current)
+        return {originAtPress_.x + local.x, originAtPress_.y + local.y};
+    return {surface_->EventOriginX() + local.x, surface_->EventOriginY() + local.y};
+}
+
+// Once the figure has moved well away from where it was pressed, the positions tell the two
+// ways apart: counted from the surface's place at the press they have grown by about that
+// distance, counted from its place now they stay near the pressed point.
+void WaylandPlatform::LearnGrabOrigin() {
+    if (grabOrigin_ != GrabOrigin::Unknown) return;
+    const int movedX = surface_->EventOriginX() - originAtPress_.x, movedY = surface_->EventOriginY() - originAtPress_.y;
+    const int moved = std::abs(movedX) + std::abs(movedY);
+    if (moved < 8 * surface_->Scale()) return;
+    const DragGesture::Point local = Local();
+    const int drift = std::abs(local.x - localAtPress_.x) + std::abs(local.y - localAtPress_.y);
+    grabOrigin_ = drift * 2 < moved ? GrabOrigin::Current : GrabOrigin::AtPress;
+}
+
+void WaylandPlatform::PointerMotion(double x, double y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    if (menu_ && pointerSurface_ != surface_->Surface()) {
+        menu_->PointerMotion(pointerSurface_, x, y);
+        return;
+    }
+    if (pointerSurface_ != surface_->Surface() || !drag_.Following()) return;
+    LearnGrabOrigin();
+    switch (drag_.Move(PointerOnScreen())) {
+        case DragGesture::Step::None: return;
+        case DragGesture::Step::SystemMove: drag_.FollowByHand(); break;  // a layer surface has no move of the compositor's
+        case DragGesture::Step::FollowByHand: break;
+    }
+    FollowPointer();
+}
+
+void WaylandPlatform::FollowPointer() {
+    const DragGesture::Point window = drag_.WindowAt(PointerOnScreen());
+    if (form_) form_->FormDragged(window.x, window.y);
+}
+
+void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button, bool pressed) {
+    lastButtonSerial_ = serial;
+    if (menu_ && pointerSurface_ != surface_->Surface()) {
+        menu_->PointerButton(pointerSurface_, pressed);
+        return;
+    }
+    if (!form_ || pointerSurface_ != surface_->Surface() || dialogOpen_) return;
+    const DragGesture::Button which = GestureButton(button);
+    if (which == DragGesture::Button::None) return;
+    const DragGesture::Point pointer = PointerOnScreen();
+    if (pressed) {
+        const bool doubleClick = which == DragGesture::Button::Left && haveLeftPress_ && time - lastLeftPress_ <= kDoubleClickMs &&
+                                 std::abs(pointer.x - lastLeftAt_.x) <= kDoubleClickDistance &&
+                                 std::abs(pointer.y - lastLeftAt_.y) <= kDoubleClickDistance;
+        haveLeftPress_ = which == DragGesture::Button::Left && !doubleClick;
+        lastLeftPress_ = time;
+        lastLeftAt_ = pointer;
+        originAtPress_ = {surface_->EventOriginX(), surface_->EventOriginY()};
+        localAtPress_ = Local();
+        drag_.Press(which, pointer, {form_->Left(), form_->Top()});
+        form_->Scr1MouseDown();
+        if (doubleClick) form_->Scr1DblClick();
+        return;
+    }
+    if (which != drag_.Pressed()) return;
+    if (drag_.ByHand()) FollowPointer();
+    if (drag_.Release(which)) OpenMenu();
+}
+
+void WaylandPlatform::KeyPressed(std::uint32_t keysym) {
+    if (menu_) menu_->Key(keysym);
+}
+
+void WaylandPlatform::OpenMenu() {
+    if (!form_) return;
+    menu_.reset();
+    menu_ = std::make_unique<PopupMenu>(connection_, *surface_, form_->Marks(), int(pointerX_), int(pointerY_),
+                                        lastButtonSerial_, [this](std::optional<MenuItemId> item) { MenuChosen(item); });
+}
+
+// Called by the menu as it closes: the menu goes and its command runs once the loop is back
+// here, not inside the menu's own event handling (a command may run a dialog's loop).
+void WaylandPlatform::MenuChosen(std::optional<MenuItemId> item) {
+    chosen_ = item;
+    if (menuDone_) return;
+    menuDone_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<WaylandPlatform*>(data);
+            self->menuDone_ = 0;
+            self->menu_.reset();
+            if (const auto item = std::exchange(self->chosen_, std::nullopt); item && self->form_) self->form_->MenuClick(*item);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+}  // namespace wayland
