@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
+#include "platform/win32/OwnerWindow.h"
 #include "platform/win32/TickSchedule.h"
 #include "window/DragGesture.h"
 
@@ -26,6 +28,7 @@ public:
     FigureWindow& operator=(const FigureWindow&) = delete;
 
     HWND Handle() const { return hwnd_; }
+    HWND DialogOwner() const { return owner_->Handle(); }
     void SetForm(TFrm1* form) { form_ = form; }
     void ShowWithoutActivating();
 
@@ -49,12 +52,15 @@ private:
     void Press(DragGesture::Button button);
     void Motion(WPARAM keys);
     void Release(DragGesture::Button button);
+    void OpenMenu(POINT at);
+    POINT Centre() const;
     void RunClose();
     double NowMs() const;
 
     HWND hwnd_ = nullptr;
+    std::unique_ptr<OwnerWindow> owner_;  // of the menu and the dialogs
     TFrm1* form_ = nullptr;
-    bool closing_ = false;
+    bool closing_ = false;  // saved for a way out; a cancelled end of the session clears it
 
     // The surface: a 32-bit premultiplied top-down DIB the size of the window.
     HDC surfaceDc_ = nullptr;

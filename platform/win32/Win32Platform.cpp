@@ -64,7 +64,7 @@ std::optional<std::string> Win32Platform::ChooseFile(const std::string& filterCa
     std::vector<wchar_t> file(32768, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_.Handle();
+    dialog.hwndOwner = window_.DialogOwner();
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = DWORD(file.size());
@@ -77,7 +77,7 @@ std::optional<std::string> Win32Platform::ChooseFolder(const std::string& captio
     const std::wstring title = Widen(caption);
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW browse{};
-    browse.hwndOwner = window_.Handle();
+    browse.hwndOwner = window_.DialogOwner();
     browse.pszDisplayName = displayName;
     browse.lpszTitle = title.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
