@@ -28,7 +28,7 @@ public:
     FigureWindow& operator=(const FigureWindow&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    HWND DialogOwner() const { return owner_->Handle(); }
+    HWND Owner() const { return owner_->Handle(); }  // of the menu, the dialogs and the shell's messages
     void SetForm(TFrm1* form) { form_ = form; }
     void ShowWithoutActivating();
 
@@ -58,7 +58,7 @@ private:
     double NowMs() const;
 
     HWND hwnd_ = nullptr;
-    std::unique_ptr<OwnerWindow> owner_;  // of the menu and the dialogs
+    std::unique_ptr<OwnerWindow> owner_;
     TFrm1* form_ = nullptr;
     bool closing_ = false;  // saved for a way out; a cancelled end of the session clears it
 

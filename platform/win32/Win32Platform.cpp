@@ -3,12 +3,12 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <mmsystem.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <vector>
 
 #include "platform/win32/RunValue.h"
+#include "platform/win32/ShellOpen.h"
 #include "settings/WideText.h"
 #include "window/Unit1.h"
 
@@ -49,13 +49,11 @@ char Win32Platform::DecimalSeparator() const {
     return length == 2 && separator[0] > 0 && separator[0] < 128 ? char(separator[0]) : '.';
 }
 
-void Win32Platform::OpenUrl(const std::string& url) {
-    ShellExecuteW(window_.Handle(), L"open", Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void Win32Platform::OpenUrl(const std::string& url) { win32::ShellOpen(window_.Owner(), Widen(url), SW_SHOWNORMAL); }
 
 // The whole path is the file to open, with no parameters: nothing in it is read as arguments.
 void Win32Platform::OpenPath(const std::string& absolutePath) {
-    ShellExecuteW(window_.Handle(), L"open", Widen(absolutePath).c_str(), nullptr, nullptr, SW_SHOW);
+    win32::ShellOpen(window_.Owner(), Widen(absolutePath), SW_SHOW);
 }
 
 std::optional<std::string> Win32Platform::ChooseFile(const std::string& filterCaption) {
@@ -64,7 +62,7 @@ std::optional<std::string> Win32Platform::ChooseFile(const std::string& filterCa
     std::vector<wchar_t> file(32768, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_.DialogOwner();
+    dialog.hwndOwner = window_.Owner();
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = DWORD(file.size());
@@ -77,7 +75,7 @@ std::optional<std::string> Win32Platform::ChooseFolder(const std::string& captio
     const std::wstring title = Widen(caption);
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW browse{};
-    browse.hwndOwner = window_.DialogOwner();
+    browse.hwndOwner = window_.Owner();
     browse.pszDisplayName = displayName;
     browse.lpszTitle = title.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;

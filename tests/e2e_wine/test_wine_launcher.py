@@ -2,10 +2,11 @@
 it, and the click from the WAVE resource reaches the sound server (a PulseAudio null sink) every time,
 bound or not."""
 
+import subprocess
 import sys
 import unittest
 
-from wine_desktop import DESKTOP, GRIP, TESTS, TIMEOUT, WineTestCase, wait_for
+from wine_desktop import DESKTOP, GRIP, TESTS, TIMEOUT, WineTestCase, program_path, wait_for
 
 sys.path.append(str(TESTS / "e2e_launcher"))
 from launcher_desktop import SoundServer  # noqa: E402
@@ -38,6 +39,32 @@ class DoubleClick(WineTestCase):
             rec.wait_bursts(1)
         wait_for(lambda: self.windows_named("plan for today"), 3 * TIMEOUT, "the text file's window")
         self.assertEqual(prog.geometry(), before, "a double-click without movement leaves the window where it was")
+
+    def test_a_slow_target_neither_delays_the_click_nor_stops_the_figure(self):
+        """A target whose program is slow to answer: its type is opened by a DDE server that the shell
+        starts and then waits for (up to 30 s) until it is ready for input, which this one never is
+        until it is released."""
+        release = self.desk.tmp / "release"
+        command = f'"{self.desk.windows_path(program_path().parent / "wine_helper.exe")}" busy "{self.desk.windows_path(release)}"'
+        for key, value in ((r"HKCR\.slowtarget", "slowtargetfile"), (r"HKCR\slowtargetfile\shell\open\command", command),
+                           (r"HKCR\slowtargetfile\shell\open\ddeexec", '[open("%1")]'),
+                           (r"HKCR\slowtargetfile\shell\open\ddeexec\application", "FigurineSlowTarget"),
+                           (r"HKCR\slowtargetfile\shell\open\ddeexec\topic", "System")):
+            self.desk.wine("reg", "add", key, "/ve", "/d", value, "/f")
+        self.addCleanup(self.desk.wine, "reg", "delete", r"HKCR\slowtargetfile", "/f", check=False)
+        self.addCleanup(release.touch)
+        (self.desk.tmp / "notes.slowtarget").write_text("figurine\n")
+        prog = self.start(f"[Execute]\nValue={self.desk.windows_path(self.desk.tmp / 'notes.slowtarget')}\n")
+        self.drawn(prog)
+        with self.sound.recording() as rec:
+            self.desk.double_click(*prog.to_screen(*GRIP))
+            rec.wait_bursts(1)
+        wait_for(lambda: subprocess.run(["pgrep", "-f", "wine_helper.exe busy"], capture_output=True).returncode == 0,
+                 TIMEOUT, "the target's program to be started")
+        shapes = set()
+        wait_for(lambda: shapes.add(str(self.desk.shape(prog.window)[1])) or len(shapes) >= 3, TIMEOUT,
+                 "the figure to go on moving while the target opens")
+        release.touch()
 
     def test_binding_a_file_writes_it_at_once_and_a_cancel_keeps_it(self):
         (self.desk.tmp / "chosen file.txt").write_text("figurine\n")

@@ -1,31 +1,21 @@
 // What the end-to-end tests under Wine need done from inside Wine, where no X tool reaches:
 //   wine_helper end-session-cancelled   the system's question at a log-off, then "the log-off was called off"
-//   wine_helper context-menu-key        what Shift+F10 or the menu key sends the window with the focus
 //   wine_helper busy RELEASE_FILE       a program that starts and does not answer until RELEASE_FILE exists
-// The first two speak to the running figure's window; each prints what the window answered.
+// A Windows (not a console) program: Wine waits for one of those to be ready for input, as
+// Windows does. Its status: 0 done (the figure said it may end), 1 the figure refused, 2 no figure.
 #include <windows.h>
+#include <shellapi.h>
 
-#include <cstdio>
 #include <cwchar>
 
 namespace {
 
-HWND FigureWindow() { return FindWindowW(L"FigurineFigure", nullptr); }
-
 int EndSessionCancelled() {
-    const HWND figure = FigureWindow();
+    const HWND figure = FindWindowW(L"FigurineFigure", nullptr);
     if (!figure) return 2;
     const LRESULT mayEnd = SendMessageW(figure, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     SendMessageW(figure, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-    std::printf("query answered %d\n", int(mayEnd));
-    return 0;
-}
-
-int ContextMenuKey() {
-    const HWND figure = FigureWindow();
-    if (!figure) return 2;
-    // Posted, as the menu it opens is modal.
-    return PostMessageW(figure, WM_CONTEXTMENU, WPARAM(figure), LPARAM(-1)) ? 0 : 1;
+    return mayEnd ? 0 : 1;
 }
 
 // A window of its own (so the process has a message queue) that is never served: anyone
@@ -38,10 +28,10 @@ int Busy(const wchar_t* releaseFile) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc == 2 && std::wcscmp(argv[1], L"end-session-cancelled") == 0) return EndSessionCancelled();
-    if (argc == 2 && std::wcscmp(argv[1], L"context-menu-key") == 0) return ContextMenuKey();
-    if (argc >= 3 && std::wcscmp(argv[1], L"busy") == 0) return Busy(argv[2]);
-    std::fprintf(stderr, "usage: wine_helper end-session-cancelled | context-menu-key | busy RELEASE_FILE\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"busy") == 0) return Busy(argv[2]);
     return 64;
 }
