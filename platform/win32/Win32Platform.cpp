@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "platform/win32/FolderPath.h"
 #include "platform/win32/RunValue.h"
 #include "platform/win32/ShellOpen.h"
+#include "settings/Notice.h"
 #include "settings/WideText.h"
 #include "window/Unit1.h"
 
@@ -81,10 +83,12 @@ std::optional<std::string> Win32Platform::ChooseFolder(const std::string& captio
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
     if (!chosen) return std::nullopt;
-    wchar_t path[MAX_PATH] = {};
-    const bool inFileSystem = SHGetPathFromIDListW(chosen, path);
+    const std::optional<std::wstring> path = win32::FileSystemPath(chosen);
     CoTaskMemFree(chosen);
-    return inFileSystem ? Narrow(path) : std::string();
+    if (path) return Narrow(*path);
+    // Never an empty path for a folder that has one: that would unbind the shortcut.
+    settings::NoticeOnce("The chosen folder's path could not be read; the shortcut stays as it was.");
+    return std::nullopt;
 }
 
 // The WAVE resource "SND1" of this program, played while the program goes on.
