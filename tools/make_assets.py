@@ -6,7 +6,7 @@
 Writes, deterministically:
   assets/figure.bmp         sprite sheet, 8 x 2 cells of 158 x 374, 8 bpp, black background
   assets/click.wav          the click played on a double-click, 16-bit stereo, 44.1 kHz
-  assets/figurine.ico       96 x 96, 256 colours, with transparency mask
+  assets/figurine.ico       16 to 256 px (ICO_SIZES), 256 colours, with transparency masks
   assets/figurine.png       96 x 96 palette PNG with a transparent background
   assets/figurine.manifest  Windows application manifest
 
@@ -682,7 +682,14 @@ def icon_pixels(cv, n=96, x0=0.0, y0=10.5, size=158.0, pad=1):
     return out
 
 
-def make_ico(px, n=96):
+# Sizes of the images in figurine.ico: the shell picks the one that fits, from the small icons of
+# lists and title bars up to Explorer's largest view.
+ICO_SIZES = (16, 24, 32, 48, 64, 256)
+
+
+def ico_image(px, n):
+    """One image of an icon file: an n x n 256-colour bitmap, bottom-up, then its 1-bit mask
+    (set where the background shows through)."""
     xor = b''.join(bytes(px[y * n:(y + 1) * n]) for y in reversed(range(n)))
     mask_stride = ((n + 31) // 32) * 4
     mask = bytearray()
@@ -693,10 +700,19 @@ def make_ico(px, n=96):
                 row[x >> 3] |= 0x80 >> (x & 7)
         mask += row
     info = struct.pack('<IiiHHIIiiII', 40, n, 2 * n, 1, 8, 0, len(xor) + len(mask), 0, 0, 256, 0)
-    body = info + palette_bgra(PALETTE) + xor + bytes(mask)
-    header = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', n, n, 0, 0, 1, 8, len(body), 6 + 16)
-    return header + entry + body
+    return info + palette_bgra(PALETTE) + xor + bytes(mask)
+
+
+def make_ico(images):
+    """An icon file holding several images; images is [(n, pixels)]. A size of 256 is written as 0
+    in its directory entry, which has one byte per side."""
+    bodies = [ico_image(px, n) for n, px in images]
+    offset = 6 + 16 * len(images)
+    out = struct.pack('<HHH', 0, 1, len(images))
+    for (n, _), body in zip(images, bodies):
+        out += struct.pack('<BBBBHHII', n % 256, n % 256, 0, 0, 1, 8, len(body), offset)
+        offset += len(body)
+    return out + b''.join(bodies)
 
 
 def png_chunk(kind, data):
@@ -798,7 +814,7 @@ def main():
     head.xf = head_xf(0.0, 0.0)
     draw_head(head, pose(0))
     icon = icon_pixels(head)
-    write(os.path.join(ASSETS, 'figurine.ico'), make_ico(icon))
+    write(os.path.join(ASSETS, 'figurine.ico'), make_ico([(n, icon_pixels(head, n)) for n in ICO_SIZES]))
     write(os.path.join(ASSETS, 'figurine.png'), make_png(icon))
     write(os.path.join(ASSETS, 'click.wav'), make_click())
     with open(os.path.join(ASSETS, 'figurine.manifest'), 'w', newline='\r\n') as fh:

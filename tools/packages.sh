@@ -1,12 +1,13 @@
 # Debian/Ubuntu packages the project needs, and an idempotent installer for them.
 # Sourced by tools/run.sh and tools/test.sh.
 
-BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libpulse-dev
+BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-randr0-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 # Other desktops the end-to-end tests try the figure on (each is skipped where it is missing).
-DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11"
+DESKTOP_PACKAGES="dbus mutter xwayland python3-gi xfwm4 icewm i3-wm fluxbox kwin-x11 marco mate-settings-daemon-common metacity
+  wmctrl"
 TEST_PACKAGES="python3 xdotool pulseaudio pulseaudio-utils desktop-file-utils libglib2.0-bin libsm-dev libice-dev clang
   libclang-rt-dev xserver-xorg-core xserver-xorg-video-dummy"
 
@@ -54,4 +55,4 @@ install_packages() {
 }
 
 # The Windows build, cross-compiled and tested under Wine (tools/test-windows.sh).
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest wixl msitools"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
@@ -36,11 +37,12 @@ public:
     virtual void Close() = 0;  // takes the one close path: the form's close query, then the end
 
     // The desktop around it.
-    struct ScreenSize {
-        int width, height;         // of the primary monitor, in its pixels
-        double pixelRatio = 1.0;   // screen pixels per pixel of the figure at 100 % (HiDPI: 1.5, 2)
+    struct Monitor {
+        int left, top, width, height;  // in screen pixels, from the primary monitor's top-left corner
+        double pixelRatio = 1.0;       // screen pixels per pixel of the figure at 100 % (HiDPI: 1.5, 2)
     };
-    virtual ScreenSize PrimaryScreen() const = 0;
+    // Every monitor, the primary one first (at 0, 0); never empty.
+    virtual std::vector<Monitor> Monitors() const = 0;
     virtual std::string ExecutablePath() const = 0;
     virtual char DecimalSeparator() const = 0;  // of the user's locale
     virtual void OpenUrl(const std::string& url) = 0;

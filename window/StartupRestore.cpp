@@ -37,19 +37,21 @@ int ReachablePosition(int value) {
 // made whatever the file holds: a bad value never leaves the figure uncut or undrawn.
 void TFrm1::FormCreate() {
     animation_.DeriveFrameSize();
-    screen_ = platform_.PrimaryScreen();
+    monitors_ = platform_.Monitors();
+    pixelRatio_ = Primary().pixelRatio;
     try {
         RestoreSettings();
     } catch (...) {
         // The first unusable value ends the restore: what was set so far stays.
     }
-    animation_.BuildMask(screen_.pixelRatio);
+    FollowPixelRatio(false);  // restored onto a monitor of another ratio
+    animation_.BuildMask(pixelRatio_);
 }
 
 // Positions are screen pixels, in the file as in the form, whatever the screen's pixel
 // ratio: a file restores to the same place on the same screen. The scale is the figure's.
 void TFrm1::RestoreSettings() {
-    const auto& screen = screen_;
+    const Platform::Monitor& screen = Primary();
     const settings::ProfileFile ini(settings::SettingsPath(platform_.ExecutablePath()));
 
     const int defaultLeft = figure::RoundToEven(screen.width / 2.0) - figure::RoundToEven(width_ / 2.0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "figure/Rounding.h"
+#include "window/KeepOnScreen.h"
 
 TFrm1::TFrm1(Platform& platform, figure::Sheet sheet) : platform_(platform), animation_(std::move(sheet)) {
     platform_.SetBounds(left_, top_, width_, height_);
@@ -43,32 +44,44 @@ void TFrm1::FormMoved(int left, int top) {
 
 void TFrm1::FormDragged(int left, int top) { SetBounds(left, top, width_, height_); }
 
-void TFrm1::PrimaryScreenChanged() {
-    const double ratio = screen_.pixelRatio;
-    screen_ = platform_.PrimaryScreen();
-    screen_.pixelRatio = ratio;  // the window and its frames keep their size
+void TFrm1::MonitorsChanged() {
+    monitors_ = platform_.Monitors();
+    if (FollowPixelRatio(true)) animation_.BuildMask(pixelRatio_);
     KeepOnScreen();
 }
 
-// Pulls the window back flush against an edge once its centre has reached or left the
-// primary screen. Half sizes are exact fractions.
+// The figure keeps its size in its own pixels on the monitor it is on: at another pixel
+// ratio the window is sized anew, around its centre, or from its corner while nothing is
+// shown yet (a restored position stays the saved one). True when the ratio changed.
+bool TFrm1::FollowPixelRatio(bool keepCentre) {
+    const double ratio = MonitorOf(monitors_, {left_, top_, width_, height_}).pixelRatio;
+    if (ratio == pixelRatio_) return false;
+    const int figureW = FigurePixels(width_), figureH = FigurePixels(height_);
+    pixelRatio_ = ratio;
+    const int w = ScreenPixels(figureW), h = ScreenPixels(figureH);
+    if (keepCentre) {
+        HideScr1();  // until the next tick has drawn the frame at the new size
+        SetBounds(left_ + (width_ - w) / 2, top_ + (height_ - h) / 2, w, h);
+    } else {
+        SetBounds(left_, top_, w, h);
+    }
+    return true;
+}
+
+// Pulls the window back flush against an edge of its monitor once its centre has reached or
+// left it: the monitor holding the centre, else the nearest one.
 void TFrm1::KeepOnScreen() {
-    const auto& screen = screen_;
-    const double halfW = width_ / 2.0, halfH = height_ / 2.0;
-    int top = top_, left = left_;
-    if (top + halfH <= 0) top = 0;
-    if (top >= screen.height - halfH) top = screen.height - height_;
-    if (left + halfW <= 0) left = 0;
-    if (left >= screen.width - halfW) left = screen.width - width_;
-    if (left != left_ || top != top_) SetBounds(left, top, width_, height_);
+    const WindowBounds now{left_, top_, width_, height_};
+    const WindowBounds kept = KeptOn(MonitorOf(monitors_, now), now);
+    if (kept.left != left_ || kept.top != top_) SetBounds(kept.left, kept.top, width_, height_);
 }
 
 void TFrm1::TrimWorkingSet() { platform_.TrimWorkingSet(); }
 
 // On a HiDPI screen each pixel of the figure covers pixelRatio screen pixels in each
 // direction; fractional ratios round like every other size.
-int TFrm1::ScreenPixels(int figurePixels) const { return figure::RoundToEven(figurePixels * screen_.pixelRatio); }
-int TFrm1::FigurePixels(int screenPixels) const { return figure::RoundToEven(screenPixels / screen_.pixelRatio); }
+int TFrm1::ScreenPixels(int figurePixels) const { return figure::RoundToEven(figurePixels * pixelRatio_); }
+int TFrm1::FigurePixels(int screenPixels) const { return figure::RoundToEven(screenPixels / pixelRatio_); }
 
 void TFrm1::SetBounds(int left, int top, int width, int height) {
     left_ = left;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "figure/Animation.h"
 #include "window/Menu.h"
@@ -31,8 +32,10 @@ public:
     // A drag the program carries out itself (not the system's move loop): the pointer has
     // taken the window to (left, top).
     void FormDragged(int left, int top);
-    // The primary monitor changed (another one, or its size): read it again, pull back onto it.
-    void PrimaryScreenChanged();
+    // A monitor was added, removed, moved or resized, or its pixel ratio changed (another
+    // primary one too): read them again, take the pixel ratio of the window's monitor, pull
+    // the window back onto it.
+    void MonitorsChanged();
     void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
 
     // Menu commands.
@@ -71,6 +74,8 @@ private:
     void SaveSettings();
     void DrawNextFrame();
     void KeepOnScreen();
+    bool FollowPixelRatio(bool keepCentre);
+    const Platform::Monitor& Primary() const { return monitors_.front(); }
     void TrimWorkingSet();
 
     void SetBounds(int left, int top, int width, int height);
@@ -84,7 +89,8 @@ private:
 
     Platform& platform_;
     figure::Animation animation_;
-    Platform::ScreenSize screen_{};  // the primary monitor as last read; the pixel ratio stays the first one
+    std::vector<Platform::Monitor> monitors_;  // as last read, the primary one first
+    double pixelRatio_ = 1.0;                   // that of the monitor the window is on
     MenuMarks marks_;
     int left_ = 0, top_ = 0, width_ = kDesignedClientWidth, height_ = kDesignedClientHeight;
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;

@@ -19,6 +19,7 @@ FigureWidget::FigureWidget() : onX11_(x11::Available()) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);  // an ARGB window, so a compositor can show white as see-through
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);  // asks for no focus when it appears (_NET_WM_USER_TIME 0)
     if (onX11_) setAttribute(Qt::WA_PaintOnScreen);  // drawn by the presenter, never by Qt's backing store
     setWindowTitle(QStringLiteral("Figurine"));
 }

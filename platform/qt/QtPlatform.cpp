@@ -31,7 +31,7 @@ void QtPlatform::Attach(TFrm1& form) {
                                 if (form_) form_->FormMoved(left, top);
                             },
                             [this] {
-                                if (form_) form_->PrimaryScreenChanged();
+                                if (form_) form_->MonitorsChanged();
                             }});
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
         if (form_) form_->Tmr1Timer();
@@ -39,8 +39,10 @@ void QtPlatform::Attach(TFrm1& form) {
     OnCloseSignals([this] { Close(); });
     window_.winId();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
+    x11::ShowOnEveryDesktop(window_.windowHandle(), false);
     SetOpacity(opacity_);
     window_.show();
+    x11::ShowOnEveryDesktop(window_.windowHandle(), true);  // also where the window manager read the map first
     placement_.WindowShown();
 }
 
@@ -81,7 +83,7 @@ void QtPlatform::StartTimer(int intervalMs) { tmr1_.start(intervalMs); }
 
 void QtPlatform::Close() { window_.close(); }
 
-Platform::ScreenSize QtPlatform::PrimaryScreen() const { return placement_.PrimaryScreen(); }
+std::vector<Platform::Monitor> QtPlatform::Monitors() const { return placement_.Monitors(); }
 
 std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
 

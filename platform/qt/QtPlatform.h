@@ -31,7 +31,7 @@ public:
     void StartTimer(int intervalMs) override;
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;

@@ -1,5 +1,7 @@
 #include "platform/qt/WindowPlacement.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,9 +20,14 @@ QPoint Rounded(QPointF p) { return {figure::RoundToEven(p.x()), figure::RoundToE
 }  // namespace
 
 WindowPlacement::WindowPlacement(QWidget& window) : window_(window), onX11_(x11::Available()) {
-    ReadPrimaryScreen();
-    ratio_ = primary_ ? primary_->devicePixelRatio() : 1.0;
-    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { FollowPrimaryScreen(); });
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    ratio_ = primary ? primary->devicePixelRatio() : 1.0;
+    ReadMonitors();
+    changes_.setSingleShot(true);
+    changes_.setInterval(0);
+    QObject::connect(&changes_, &QTimer::timeout, this, [this] { FollowMonitors(); });
+    for (auto signal : {&QGuiApplication::primaryScreenChanged, &QGuiApplication::screenAdded, &QGuiApplication::screenRemoved})
+        QObject::connect(qGuiApp, signal, &changes_, qOverload<>(&QTimer::start));
     if (onX11_)
         QCoreApplication::instance()->installNativeEventFilter(this);
     else
@@ -31,27 +38,41 @@ WindowPlacement::~WindowPlacement() {
     if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
 
-void WindowPlacement::ReadPrimaryScreen() {
-    QObject::disconnect(primaryGeometry_);
-    primary_ = QGuiApplication::primaryScreen();
-    if (!primary_) return;
-    // Qt keeps a screen's top-left corner in the root window's pixels and scales from there.
-    origin_ = primary_->geometry().topLeft();
-    screenSize_ = primary_->geometry().size();
-    primaryGeometry_ = QObject::connect(primary_, &QScreen::geometryChanged, this, [this] { FollowPrimaryScreen(); });
+// On X11 as RandR has them, in root window pixels. Elsewhere from Qt, which keeps a
+// screen's top-left corner in the root window's pixels and scales its size from there.
+// Every monitor gets the first pixel ratio: the figure keeps its size throughout.
+void WindowPlacement::ReadMonitors() {
+    for (const auto& connection : screenGeometry_) QObject::disconnect(connection);
+    screenGeometry_.clear();
+    monitors_.clear();
+    std::vector<QRect> areas = x11::Monitors();
+    if (areas.empty()) {
+        QList<QScreen*> screens = QGuiApplication::screens();
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        std::stable_partition(screens.begin(), screens.end(), [primary](const QScreen* s) { return s == primary; });
+        for (QScreen* screen : screens) {
+            const QRect g = screen->geometry();
+            const double r = screen->devicePixelRatio();
+            areas.emplace_back(g.topLeft(), QSize(figure::RoundToEven(g.width() * r), figure::RoundToEven(g.height() * r)));
+            screenGeometry_.push_back(QObject::connect(screen, &QScreen::geometryChanged, &changes_, qOverload<>(&QTimer::start)));
+        }
+    }
+    if (areas.empty()) return;
+    origin_ = areas.front().topLeft();
+    for (const QRect& a : areas) monitors_.push_back({a.x() - origin_.x(), a.y() - origin_.y(), a.width(), a.height(), ratio_});
 }
 
-Platform::ScreenSize WindowPlacement::PrimaryScreen() const {
-    if (!primary_) return {1024, 768, 1.0};
-    return {figure::RoundToEven(screenSize_.width() * ratio_), figure::RoundToEven(screenSize_.height() * ratio_), ratio_};
+std::vector<Platform::Monitor> WindowPlacement::Monitors() const {
+    if (monitors_.empty()) return {{0, 0, 1024, 768, 1.0}};
+    return monitors_;
 }
 
 // The window stays where it is on the root window; counted from the new origin it may
 // now lie elsewhere, and the form decides from there.
-void WindowPlacement::FollowPrimaryScreen() {
-    ReadPrimaryScreen();
+void WindowPlacement::FollowMonitors() {
+    ReadMonitors();
     if (placed_ && handlers_.moved) handlers_.moved(placed_->x() - origin_.x(), placed_->y() - origin_.y());
-    if (handlers_.screenChanged) handlers_.screenChanged();
+    if (handlers_.monitorsChanged) handlers_.monitorsChanged();
 }
 
 void WindowPlacement::SetBounds(int left, int top, int width, int height) {
@@ -95,6 +116,7 @@ void WindowPlacement::Arrived(QPoint root) {
 // once there is one, so that one is asked of the server.
 bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
+    if (x11::MonitorsChangedEvent(eventType, message)) changes_.start();
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
     const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);

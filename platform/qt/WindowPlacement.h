@@ -1,12 +1,14 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include "window/Platform.h"
 
@@ -17,12 +19,13 @@ class QWidget;
 // monitor's top-left corner, as the form counts. This is the one place of the Qt layer that
 // knows positions: a request goes to the window system once; what the window system then
 // reports (X ConfigureNotify, or Qt's move events elsewhere) is handed to the form as the
-// window's position. The primary monitor is read at start and again only when it changes.
+// window's position. The monitors are read at start and again only when one of them is
+// added, removed, moved or resized, or another one becomes the primary one.
 class WindowPlacement : public QObject, public QAbstractNativeEventFilter {
 public:
     struct Handlers {
         std::function<void(int left, int top)> moved;  // the window system has put the window there
-        std::function<void()> screenChanged;           // after `moved` with the new origin
+        std::function<void()> monitorsChanged;         // after `moved` with the new origin
     };
 
     explicit WindowPlacement(QWidget& window);
@@ -31,7 +34,7 @@ public:
     WindowPlacement& operator=(const WindowPlacement&) = delete;
 
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
-    Platform::ScreenSize PrimaryScreen() const;
+    std::vector<Platform::Monitor> Monitors() const;
     void SetBounds(int left, int top, int width, int height);
     void WindowShown();  // the native window is mapped: it gets the bounds asked for so far, exactly
 
@@ -45,19 +48,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;  // off X11: Qt's move events
 
 private:
-    void ReadPrimaryScreen();
-    void FollowPrimaryScreen();
+    void ReadMonitors();
+    void FollowMonitors();
     void Arrived(QPoint root);
     QRect Scaled(QRect root) const;  // in Qt's scaled pixels, for Qt's own geometry calls
 
     QWidget& window_;
     const bool onX11_;
     Handlers handlers_;
-    QScreen* primary_ = nullptr;
-    QMetaObject::Connection primaryGeometry_;
-    QPoint origin_;  // the primary monitor's top-left corner on the root window
-    QSize screenSize_;
-    double ratio_ = 1.0;
+    std::vector<QMetaObject::Connection> screenGeometry_;
+    QTimer changes_;  // one reading after a burst of screen signals (xrandr sends several)
+    QPoint origin_;   // the primary monitor's top-left corner on the root window
+    std::vector<Platform::Monitor> monitors_;
+    double ratio_ = 1.0;  // the first one read: the window and its frames keep their size
     QRect requested_;               // on the root window, until the native window takes requests
     bool exact_ = false;            // requests go straight to the window system
     std::optional<QPoint> placed_;  // where the window system last put the window (root)

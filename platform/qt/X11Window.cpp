@@ -1,6 +1,8 @@
 #include "platform/qt/X11Window.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include <QGuiApplication>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace x11 {
@@ -45,6 +48,29 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+constexpr std::uint32_t kStateAdd = 1;         // _NET_WM_STATE_ADD
+constexpr std::uint32_t kFromApplication = 1;  // source indication: a normal application
+
+// Adds states to _NET_WM_STATE of a window that is not mapped yet (Qt merges its own later).
+void AddStates(xcb_connection_t* c, xcb_window_t id, std::initializer_list<xcb_atom_t> states) {
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        std::uint32_t(states.size()), std::data(states));
+}
+
+// A client message about the window to the root, which the window manager acts on.
+void AskWindowManager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type, std::initializer_list<std::uint32_t> data) {
+    int number = 0;
+    xcb_screen_t* screen = DefaultScreen(c, &number);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
 }  // namespace
 
 bool Available() { return Connection() != nullptr; }
@@ -53,26 +79,28 @@ void SkipTaskbarAndPager(QWindow* window, bool mapped) {
     xcb_connection_t* c = Connection();
     if (!c || !window) return;
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t skipPager = Atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    if (!mapped)
+        AddStates(c, id, {skipTaskbar, skipPager});
+    else
+        AskWindowManager(c, id, Atom(c, "_NET_WM_STATE"), {kStateAdd, skipTaskbar, skipPager, kFromApplication});
+    xcb_flush(c);
+}
+
+void ShowOnEveryDesktop(QWindow* window, bool mapped) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t sticky = Atom(c, "_NET_WM_STATE_STICKY");
+    constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
     if (!mapped) {
-        const xcb_atom_t atoms[] = {skipTaskbar, skipPager};
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, atoms);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+        AddStates(c, id, {sticky});
     } else {
-        int number = 0;
-        xcb_screen_t* screen = DefaultScreen(c, &number);
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = state;
-        event.data.data32[0] = 1;  // _NET_WM_STATE_ADD
-        event.data.data32[1] = skipTaskbar;
-        event.data.data32[2] = skipPager;
-        event.data.data32[3] = 1;  // from a normal application
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+        AskWindowManager(c, id, desktop, {kAllDesktops, kFromApplication});
+        AskWindowManager(c, id, Atom(c, "_NET_WM_STATE"), {kStateAdd, sticky, 0, kFromApplication});
     }
     xcb_flush(c);
 }
@@ -105,18 +133,9 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos) {
     if (!offered) return false;
     // The window manager can only take the pointer once this client lets it go.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = moveResize;
-    event.data.data32[0] = std::uint32_t(rootPos.x());
-    event.data.data32[1] = std::uint32_t(rootPos.y());
-    event.data.data32[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-    event.data.data32[3] = 1;  // the left button
-    event.data.data32[4] = 1;  // from a normal application
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    AskWindowManager(c, xcb_window_t(window->winId()), moveResize,
+                     {std::uint32_t(rootPos.x()), std::uint32_t(rootPos.y()), 8 /* _NET_WM_MOVERESIZE_MOVE */,
+                      1 /* the left button */, kFromApplication});
     xcb_flush(c);
     return true;
 }
@@ -177,6 +196,34 @@ void MapAgain(QWindow* window) {
     if (!c || !window) return;
     xcb_map_window(c, xcb_window_t(window->winId()));
     xcb_flush(c);
+}
+
+std::vector<QRect> Monitors() {
+    std::vector<QRect> found;
+    xcb_connection_t* c = Connection();
+    if (!c) return found;
+    int number = 0;
+    xcb_randr_get_monitors_reply_t* reply =
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, DefaultScreen(c, &number)->root, 1), nullptr);
+    if (!reply) return found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const QRect area(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (it.data->primary)
+            found.insert(found.begin(), area);
+        else
+            found.push_back(area);
+    }
+    std::free(reply);
+    return found;
+}
+
+bool MonitorsChangedEvent(const QByteArray& eventType, const void* message) {
+    if (eventType != "xcb_generic_event_t") return false;
+    xcb_connection_t* c = Connection();
+    const xcb_query_extension_reply_t* randr = c ? xcb_get_extension_data(c, &xcb_randr_id) : nullptr;
+    if (!randr || !randr->present) return false;
+    const auto type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F;
+    return type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randr->first_event + XCB_RANDR_NOTIFY;
 }
 
 std::uint32_t CompositorSelection() {

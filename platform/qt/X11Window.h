@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QPoint>
@@ -14,6 +15,9 @@ bool Available();
 // Marks the window as kept out of the taskbar and the pager (window switcher): before the
 // first map by the property, afterwards by asking the window manager.
 void SkipTaskbarAndPager(QWindow* window, bool mapped);
+// Puts the window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state):
+// before the first map by the properties, afterwards by asking the window manager.
+void ShowOnEveryDesktop(QWindow* window, bool mapped);
 // Writes _NET_WM_WINDOW_OPACITY = alpha x 0x01010101, also for 255 (Qt drops it at 1.0).
 void SetOpacity(QWindow* window, unsigned char alpha);
 // Hands a left-button drag to the window manager's own move loop, which follows the
@@ -33,6 +37,11 @@ std::optional<QPoint> PointerPosition();
 bool Viewable(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
 void MapAgain(QWindow* window);
+// The active monitors as RandR has them, in root window pixels, the primary one first (Qt
+// 6.4 does not report every move of a monitor). Empty off X11 or without RandR 1.5.
+std::vector<QRect> Monitors();
+// Whether an X event tells of a change of the screen's monitors (RandR).
+bool MonitorsChangedEvent(const QByteArray& eventType, const void* message);
 // The screen's _NET_WM_CM_Sn selection: a compositing manager owns it while it runs.
 std::uint32_t CompositorSelection();
 

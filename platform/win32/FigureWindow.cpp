@@ -270,9 +270,9 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) != WA_INACTIVE && form_) form_->FormActivate();
             return 0;
         case WM_DISPLAYCHANGE:
-            if (form_) form_->PrimaryScreenChanged();
+        case WM_DPICHANGED:  // the form sizes the window for the new scale itself
+            if (form_) form_->MonitorsChanged();
             return 0;
-        case WM_DPICHANGED: return 0;  // sizes are physical pixels: the figure keeps its size
         case WM_CLOSE:
             RunClose();
             DestroyWindow(hwnd_);

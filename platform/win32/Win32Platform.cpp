@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/FolderPath.h"
+#include "platform/win32/Monitors.h"
 #include "platform/win32/RunValue.h"
 #include "platform/win32/ShellOpen.h"
 #include "settings/Notice.h"
@@ -27,14 +28,7 @@ void Win32Platform::Detach() { window_.SetForm(nullptr); }
 
 void Win32Platform::Close() { PostMessageW(window_.Handle(), WM_CLOSE, 0, 0); }
 
-// The primary monitor in physical pixels (the program is per-monitor DPI aware), and its
-// display scale, so that the figure looks as large as on an unscaled screen.
-Platform::ScreenSize Win32Platform::PrimaryScreen() const {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen) ReleaseDC(nullptr, screen);
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), dpi > 0 ? dpi / 96.0 : 1.0};
-}
+std::vector<Platform::Monitor> Win32Platform::Monitors() const { return win32::ListMonitors(); }
 
 std::string Win32Platform::ExecutablePath() const {
     std::vector<wchar_t> buffer(MAX_PATH);

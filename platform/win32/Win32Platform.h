@@ -26,7 +26,7 @@ public:
     void StartTimer(int intervalMs) override { window_.StartTimer(intervalMs); }
     void Close() override;
 
-    ScreenSize PrimaryScreen() const override;
+    std::vector<Monitor> Monitors() const override;
     std::string ExecutablePath() const override;
     char DecimalSeparator() const override;
     void OpenUrl(const std::string& url) override;

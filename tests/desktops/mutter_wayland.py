@@ -2,8 +2,8 @@
 """The figure on GNOME's Wayland session: mutter as a headless Wayland compositor, the program on
 its Xwayland, the mouse driven through mutter's RemoteDesktop D-Bus interface (XTest does not
 reach Wayland input). Checks that a left, right and middle drag each end where the button is
-released, that a plain right click opens the menu, the window's states, and the position at a
-pixel ratio of 2.
+released, that a plain right click opens the menu and whether Escape through mutter's remote
+keyboard closes it (not yet: reported as a known fault), the window's states, and the position at a pixel ratio of 2.
 
     sudo /usr/bin/python3 tests/desktops/mutter_wayland.py [path/to/figurine]
 
@@ -25,6 +25,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from harness import wait_for  # noqa: E402
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
+KEYS = {"Escape": 1, "Return": 28, "Right": 106, "Down": 108}  # evdev codes
 STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
 SKIPPED = 77  # the exit status ctest reads as a skip
 
@@ -87,6 +88,13 @@ class RemoteMouse:
         self._call("NotifyPointerButton", "(ib)", BUTTONS[button], pressed)
         time.sleep(0.25)
 
+    def key(self, *names):
+        for name in names:
+            for pressed in (True, False):
+                self._call("NotifyKeyboardKeycode", "(ub)", KEYS[name], pressed)
+                time.sleep(0.1)
+            time.sleep(0.15)
+
     def drag(self, start, travel, button, steps=4):
         self.move_to(*start)
         # Over the figure Xwayland's reading is live: it proves the count.
@@ -116,9 +124,10 @@ def main():
                               stdout=subprocess.DEVNULL, stderr=open(run / "mutter.log", "wb"))
     failures = []
 
-    def check(what, ok):
-        print(("ok    " if ok else "FAIL  ") + what)
-        if not ok:
+    def check(what, ok, known_fault=False):
+        """known_fault: a fault found and not mended yet, reported without failing the run."""
+        print(("ok    " if ok else "KNOWN " if known_fault else "FAIL  ") + what)
+        if not ok and not known_fault:
             failures.append(what)
 
     try:
@@ -151,6 +160,14 @@ def main():
                 check("a right click opens the menu", True)
             except harness.HarnessError:
                 check("a right click opens the menu", False)
+            # The open menu gets no keys here: mutter lets no Xwayland client grab the keyboard, and
+            # a click beside the figure reaches no X window that could close the menu either.
+            mouse.key("Escape")
+            try:
+                wait_for(lambda: not desk.popups_of(prog.pid), what="the menu to close")
+                check("Escape closes the menu", True)
+            except harness.HarnessError:
+                check("Escape closes the menu", False, known_fault=True)
             states = prog.state()
             check(f"stays on top, no taskbar entry: {sorted(states)}", {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"} <= states)
             prog.signal(9)

@@ -48,6 +48,8 @@ WINDOW_MANAGERS = {
     "i3": (["i3", "-c", "$HOME/i3.conf"], True, None),
     "fluxbox": (["fluxbox"], False, None),
     "kwin_x11": (["dbus-run-session", "--", "kwin_x11", "--replace"], True, None),
+    "marco": (["dbus-run-session", "--", "marco", "--replace", "--sm-disable", "--no-composite"], True, None),
+    "metacity": (["dbus-run-session", "--", "metacity", "--replace", "--sm-disable", "--no-composite"], True, None),
 }
 
 

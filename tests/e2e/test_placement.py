@@ -162,8 +162,9 @@ class LateWindowManager(RatioCase):
 
 class MonitorChanges(unittest.TestCase):
     """Xorg with the dummy driver: two monitors; the primary one made smaller before anyone touched the
-    window; the other one made primary, then unplugged. Each time the window stays where it is until
-    the form pulls it onto the primary monitor, flush against the edge its centre left by."""
+    window; the other one made primary, then the first one unplugged. Each time the window stays
+    where it is while a monitor holds its centre, and is pulled onto the nearest monitor otherwise,
+    flush against the edge its centre left by."""
 
     @classmethod
     def setUpClass(cls):
@@ -198,16 +199,19 @@ class MonitorChanges(unittest.TestCase):
         prog = self.start(position(400, 300))
         prog.wait_geometry((400, 300, WIDTH, HEIGHT))
         self.desk.x("xrandr", "--output", "DUMMY1", "--primary")
-        # 400 - 1920 from the new primary's corner: its centre is left of it, so Left = 0.
-        prog.wait_geometry((1920, 300, WIDTH, HEIGHT), "the window on the new primary monitor's left edge")
-        time.sleep(0.5)
-        self.assertEqual(prog.geometry(), (1920, 300, WIDTH, HEIGHT), "nothing else moves")
-        self.desk.x("xrandr", "--output", "DUMMY1", "--off")
-        # DUMMY0 is primary again; 1920 is right of its centre line, so Left = 1920 - 158.
-        prog.wait_geometry((1762, 300, WIDTH, HEIGHT), "the window back on the remaining monitor")
+        # Still on a monitor (DUMMY0, now left of the primary one): it stays, 1520 pixels left of
+        # the new primary monitor's corner.
+        time.sleep(1)
+        self.assertEqual(prog.geometry(), (400, 300, WIDTH, HEIGHT), "nothing moves")
+        self.desk.x("xrandr", "--output", "DUMMY0", "--off")
+        # Only DUMMY1 is left, and xrandr puts it at the root's corner, under the window: its corner
+        # is the origin again and the window is on it.
+        wait_for(lambda: "+0+0" in self.desk.x("xrandr", "--listactivemonitors").split("DUMMY1")[1], what="DUMMY1 alone")
+        time.sleep(1)
+        self.assertEqual(prog.geometry(), (400, 300, WIDTH, HEIGHT), "nothing moves")
         prog.signal(signal.SIGTERM)
         self.assertEqual(prog.wait_exit(), 0)
-        self.assertEqual(saved_position(prog), (1762, 300))
+        self.assertEqual(saved_position(prog), (400, 300))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,12 @@
 class FakePlatform : public Platform {
 public:
     std::vector<std::string> calls;
-    ScreenSize screen{1920, 1080};
+    // The primary monitor, and the others (from its top-left corner).
+    struct Screen {
+        int width, height;
+        double pixelRatio = 1.0;
+    } screen{1920, 1080};
+    std::vector<Monitor> others;
     std::string executable = "/opt/figurine/bin/figurine";
     char decimalSeparator = '.';
     std::optional<std::string> fileChoice, folderChoice;
@@ -42,9 +47,11 @@ public:
     void StartSystemMove() override { Log("StartSystemMove"); }
     void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
     void Close() override { Log("Close"); }
-    ScreenSize PrimaryScreen() const override {
+    std::vector<Monitor> Monitors() const override {
         ++screenReads;
-        return screen;
+        std::vector<Monitor> all{{0, 0, screen.width, screen.height, screen.pixelRatio}};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
     }
     std::string ExecutablePath() const override { return executable; }
     char DecimalSeparator() const override { return decimalSeparator; }

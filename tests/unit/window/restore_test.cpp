@@ -65,7 +65,7 @@ constexpr Restored kFirstStart{908, 488, 158, 374, true, true, false, N73, 255, 
 TEST_F(FormTest, RestoresEachKeyWithinItsBounds) {
     struct Case {
         std::string ini;
-        Platform::ScreenSize screen;
+        FakePlatform::Screen screen;
         Restored want;
     } cases[] = {
         {"", {1920, 1080}, kFirstStart},

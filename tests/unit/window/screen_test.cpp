@@ -23,7 +23,7 @@ TEST_F(FormTest, TheWindowSystemsReportsBecomeThePositionAndTheFormsOwnMovesGoOu
 TEST_F(FormTest, APrimaryMonitorChangeIsReadOnceAndPullsTheWindowOntoIt) {
     struct Case {
         int left, top;  // from the new monitor's corner
-        Platform::ScreenSize screen;
+        FakePlatform::Screen screen;
         Calls want;
     } cases[] = {
         {-1520, 300, {1280, 720}, {"SetBounds(0,300,158,374)"}},   // another monitor made primary
@@ -37,7 +37,7 @@ TEST_F(FormTest, APrimaryMonitorChangeIsReadOnceAndPullsTheWindowOntoIt) {
         platform.screen = c.screen;
         f.FormMoved(c.left, c.top);
         const int reads = platform.screenReads;
-        f.PrimaryScreenChanged();
+        f.MonitorsChanged();
         EXPECT_EQ(platform.screenReads, reads + 1);
         EXPECT_EQ(platform.Take(), c.want) << c.left << "," << c.top;
         f.FormActivate();  // later activations use what was read
