@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/win32/FrameSurface.h"
 #include "platform/win32/PopupMenu.h"
 #include "window/Unit1.h"
 
@@ -78,10 +79,19 @@ void FigureWindow::ResizeSurface(int width, int height) {
     shownKey_ = {};
 }
 
-void FigureWindow::Update(const POINT* position) {
+void FigureWindow::Update(const POINT* position, const RECT* changed) {
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha_, AC_SRC_ALPHA};
-    UpdateLayeredWindow(hwnd_, nullptr, const_cast<POINT*>(position), &size_, surfaceDc_, &origin, 0, &blend, ULW_ALPHA);
+    UPDATELAYEREDWINDOWINFO info{};
+    info.cbSize = sizeof info;
+    info.pptDst = position;
+    info.psize = &size_;
+    info.hdcSrc = surfaceDc_;
+    info.pptSrc = &origin;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = changed;
+    UpdateLayeredWindowIndirect(hwnd_, &info);
 }
 
 void FigureWindow::SetBounds(int left, int top, int width, int height) {
@@ -118,20 +128,17 @@ void FigureWindow::SetImageVisible(bool visible) {
 }
 
 // Pixels are 0xFFRRGGBB, which in memory is the DIB's BGRA with alpha 255: already
-// premultiplied. Only the opaque runs are copied; everything else stays alpha 0.
+// premultiplied. Only the opaque runs are copied; everything else stays alpha 0. Only the
+// rectangle that changed goes to the window system, which then blends and sends no more.
 void FigureWindow::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                            figure::FrameKey key) {
-    if (width != size_.cx || height != size_.cy) ResizeSurface(width, height);
+    const bool resized = width != size_.cx || height != size_.cy;
+    if (resized) ResizeSurface(width, height);
     if (!bits_) return;
-    const bool same = key.cell >= 0 && key.generation == shownKey_.generation && key.cell == shownKey_.cell;
-    if (!same) {
-        std::memset(bits_, 0, std::size_t(size_.cx) * std::size_t(size_.cy) * 4);
-        for (const figure::Span& run : opaque)
-            std::memcpy(bits_ + std::size_t(run.y) * std::size_t(size_.cx) + run.x0, pixels.Row(run.y) + run.x0,
-                        std::size_t(run.x1 - run.x0) * 4);
-        shownKey_ = key;
-    }
-    if (imageVisible_ && !same) Update(nullptr);
+    if (key.cell >= 0 && key.generation == shownKey_.generation && key.cell == shownKey_.cell) return;
+    const RECT changed = WriteFrame(bits_, size_.cx, size_.cy, pixels, opaque, row_);
+    shownKey_ = key;
+    if (imageVisible_ && (resized || !IsRectEmpty(&changed))) Update(nullptr, resized ? nullptr : &changed);
 }
 
 void FigureWindow::StartTimer(int intervalMs) {

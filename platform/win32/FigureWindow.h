@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
@@ -47,7 +48,8 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void ResizeSurface(int width, int height);
-    void Update(const POINT* position);  // hands the surface to the window system
+    // Hands the surface (or only its `changed` part) to the window system.
+    void Update(const POINT* position, const RECT* changed = nullptr);
     DragGesture::Point WindowPosition() const;
     void Press(DragGesture::Button button);
     void Motion(WPARAM keys);
@@ -71,6 +73,7 @@ private:
     std::uint8_t alpha_ = 255;
     bool imageVisible_ = true;
     figure::FrameKey shownKey_{};
+    std::vector<std::uint32_t> row_;  // scratch for writing a frame
 
     // The left button hands a drag to the system's move loop; the others are followed here.
     DragGesture drag_;
