@@ -175,7 +175,7 @@ void FigureWindow::Motion(WPARAM keys) {
         drag_.Cancel();
         return;
     }
-    // Wine hands the capture away when a click activates the window: take it back.
+    // Wine hands the capture away when a window is activated: take it back.
     if (GetCapture() != hwnd_) SetCapture(hwnd_);
     const POINT cursor = CursorPosition();
     const DragGesture::Point pointer{cursor.x, cursor.y};

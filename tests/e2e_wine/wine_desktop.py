@@ -186,9 +186,9 @@ class WineDesktop(Desktop):
                 return parts[1], parts[2]
         return None
 
-    def start_wine(self, name, settings=None):
+    def start_wine(self, name, settings=None, program=None):
         exe = self.tmp / f"{name}.exe"
-        shutil.copyfile(program_path(), exe)
+        shutil.copyfile(program or program_path(), exe)
         settings_path = self.app_data() / f"{name}.ini"
         settings_path.unlink(missing_ok=True)
         if settings is not None:
