@@ -77,7 +77,45 @@ bool IsReplaceable(const std::wstring& target) {
     return onDisk;
 }
 
+// The process id in ".<name>.<pid>.<n>.tmp", or 0 when `entry` is no temporary file of `name`.
+DWORD TemporaryFileOwner(std::wstring_view entry, std::wstring_view name) {
+    const std::wstring prefix = L"." + std::wstring(name) + L".";
+    if (entry.size() <= prefix.size() + 4 || entry.substr(0, prefix.size()) != prefix ||
+        entry.substr(entry.size() - 4) != L".tmp")
+        return 0;
+    const std::wstring_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+    const std::size_t dot = rest.find(L'.');
+    if (dot == 0 || dot == std::wstring_view::npos || dot + 1 == rest.size() || dot > 10) return 0;
+    unsigned long long pid = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (i == dot) continue;
+        if (rest[i] < L'0' || rest[i] > L'9') return 0;
+        if (i < dot) pid = pid * 10 + unsigned(rest[i] - L'0');
+    }
+    return pid <= 0xFFFFFFFF ? DWORD(pid) : 0;
+}
+
 }  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    const std::wstring target = Widen(path);
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = target.substr(0, slash + 1), name = target.substr(slash + 1);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"." + name + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD owner = TemporaryFileOwner(found.cFileName, name);
+        if (owner == 0 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        // No such process: opening it fails with ERROR_INVALID_PARAMETER (others are not ours to judge).
+        if (const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, owner)) {
+            CloseHandle(process);
+            continue;
+        }
+        if (GetLastError() == ERROR_INVALID_PARAMETER) DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
     const std::wstring target = Widen(path);

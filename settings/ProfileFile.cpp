@@ -9,8 +9,8 @@ namespace settings {
 
 ProfileFile::ProfileFile(std::optional<std::string> path) : path_(std::move(path)) {}
 
-std::string ProfileFile::Read(std::string_view section, std::string_view key,
-                              std::string_view defaultValue) const {
+ProfileFile::Value ProfileFile::ReadValue(std::string_view section, std::string_view key,
+                                         std::string_view defaultValue) const {
     std::string content;
     std::string_view value = defaultValue;
     if (path_) {
@@ -19,7 +19,12 @@ std::string ProfileFile::Read(std::string_view section, std::string_view key,
             if (const std::optional<std::string_view> found = FindValue(content, section, key)) value = *found;
         }
     }
-    return std::string(FirstCharacters(value, kMaxValueLength));
+    const std::string_view kept = FirstCharacters(value, kMaxValueLength);
+    return {std::string(kept), kept.size() < value.size()};
+}
+
+bool ProfileFile::ReadsBackWhole(std::string_view value) {
+    return FirstCharacters(value, kMaxValueLength).size() == value.size();
 }
 
 void ProfileFile::Write(std::string_view section, std::string_view key, std::string_view value) {

@@ -21,7 +21,20 @@ public:
 
     // The key's value, or `defaultValue` when the file, section or key is missing or the
     // file cannot be read (see ReadSettingsFile). A key present with an empty value gives "".
-    std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+        return ReadValue(section, key, defaultValue).text;
+    }
+
+    // What Read gives, and whether that is the stored value cut to kMaxValueLength: such a
+    // text names something else than what was stored, so it is neither used nor written back.
+    struct Value {
+        std::string text;
+        bool cut = false;
+    };
+    Value ReadValue(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+
+    // Whether Read gives `value` back whole once it is stored.
+    static bool ReadsBackWhole(std::string_view value);
 
     // Sets the key on disk at once (see WithValue and WriteFileAtomically), holding the
     // SettingsLock. Throws WriteError when the file cannot be read back whole (no regular

@@ -12,8 +12,9 @@ struct HeldLock {
     int depth = 0;
 };
 
+// Never destroyed, so that a save run from an exit handler still finds it (see NoticeOnce).
 std::map<std::string, HeldLock>& HeldLocks() {
-    static std::map<std::string, HeldLock> held;
+    static std::map<std::string, HeldLock>& held = *new std::map<std::string, HeldLock>;
     return held;
 }
 

@@ -8,6 +8,9 @@ Writes, deterministically:
   assets/click.wav          the click played on a double-click, 16-bit stereo, 44.1 kHz
   assets/figurine.ico       16 to 256 px (ICO_SIZES), 256 colours, with transparency masks
   assets/figurine.png       96 x 96 palette PNG with a transparent background
+  assets/icons/hicolor/NxN/apps/figurine.png   the desktop icon at 16, 24, 32, 48, 64, 128
+                            and 256 px, RGBA, the edge's coverage as alpha
+  assets/icons/hicolor/scalable/apps/figurine.svg   the same head as filled outlines
   assets/figurine.manifest  Windows application manifest
 
 The character is drawn from vector shapes (ellipses, convex hulls of circles,
@@ -729,6 +732,153 @@ def make_png(px, n=96):
             + png_chunk(b'IEND', b''))
 
 
+# --------------------------------------------------------------------------
+# The desktop icon set: the head at every size a desktop asks for, and as vectors.
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+ICON_SQUARE = (0.0, 10.5, 158.0)  # x0, y0, size in cell pixels: the square icon_pixels crops
+
+
+def icon_rgba(cv, n, pad=None):
+    """The icon square area-averaged down to n x n RGBA: colour from the figure samples,
+    alpha from how many of the samples are figure (straight, not premultiplied)."""
+    x0, y0, size = ICON_SQUARE
+    pad = max(0, round(n / 96)) if pad is None else pad
+    inner = n - 2 * pad
+    step = size * SS / inner
+    out = bytearray(n * n * 4)
+    for oy in range(inner):
+        sy0, sy1 = int(round(y0 * SS + oy * step)), int(round(y0 * SS + (oy + 1) * step))
+        for ox in range(inner):
+            sx0, sx1 = int(round(x0 * SS + ox * step)), int(round(x0 * SS + (ox + 1) * step))
+            tot = cnt = rs = gs = bs = 0
+            for sy in range(sy0, sy1):
+                row = cv.rows[sy] if 0 <= sy < cv.h else None
+                for sx in range(sx0, sx1):
+                    tot += 1
+                    v = row[sx] if row is not None and 0 <= sx < cv.w else 0
+                    if v:
+                        cnt += 1
+                        c = LABEL_RGB[v]
+                        rs, gs, bs = rs + c[0], gs + c[1], bs + c[2]
+            if cnt:
+                i = ((oy + pad) * n + ox + pad) * 4
+                out[i:i + 4] = bytes((round(rs / cnt), round(gs / cnt), round(bs / cnt), round(255 * cnt / tot)))
+    return out
+
+
+def make_png_rgba(px, n):
+    raw = b''.join(b'\x00' + bytes(px[y * n * 4:(y + 1) * n * 4]) for y in range(n))
+    return (b'\x89PNG\r\n\x1a\n'
+            + png_chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0))
+            + png_chunk(b'IDAT', zlib.compress(raw, 9))
+            + png_chunk(b'IEND', b''))
+
+
+def label_outlines(cv):
+    """Closed outlines of every paint label inside the icon square, in samples relative to
+    the square's corner: {label: [loop of (x, y) corners]}. Each loop runs clockwise around
+    its label (y down), a hole's the other way, so the non-zero rule fills them right."""
+    x0, y0, size = ICON_SQUARE
+    ox, oy, span = int(round(x0 * SS)), int(round(y0 * SS)), int(round(size * SS))
+
+    def label(x, y):
+        sx, sy = ox + x, oy + y
+        if 0 <= x < span and 0 <= y < span and 0 <= sy < cv.h and 0 <= sx < cv.w:
+            return cv.rows[sy][sx]
+        return 0
+
+    edges = {}  # label -> {start corner: [end corners]}
+
+    def edge(lab, a, b):
+        if lab:
+            edges.setdefault(lab, {}).setdefault(a, []).append(b)
+
+    for y in range(-1, span):
+        for x in range(-1, span):
+            here, right, below = label(x, y), label(x + 1, y), label(x, y + 1)
+            if here != right:  # the vertical line between (x, y) and (x + 1, y)
+                edge(here, (x + 1, y), (x + 1, y + 1))
+                edge(right, (x + 1, y + 1), (x + 1, y))
+            if here != below:  # the horizontal line between (x, y) and (x, y + 1)
+                edge(here, (x + 1, y + 1), (x, y + 1))
+                edge(below, (x, y + 1), (x + 1, y + 1))
+    loops = {}
+    for lab, out in edges.items():
+        found = []
+        while out:
+            start = next(iter(out))
+            loop, at = [start], start
+            while True:
+                ends = out[at]
+                nxt = ends.pop()
+                if not ends:
+                    del out[at]
+                if nxt == start:
+                    break
+                loop.append(nxt)
+                at = nxt
+            found.append(loop)
+        loops[lab] = found
+    return loops
+
+
+def simplified(loop, tolerance):
+    """Douglas-Peucker on a closed loop: the staircase of sample corners becomes lines."""
+    def distance(p, a, b):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dy)
+        if length == 0:
+            return math.dist(p, a)
+        return abs(dx * (a[1] - p[1]) - dy * (a[0] - p[0])) / length
+
+    def reduce(points):
+        if len(points) < 3:
+            return points
+        worst, at = 0.0, 0
+        for i in range(1, len(points) - 1):
+            d = distance(points[i], points[0], points[-1])
+            if d > worst:
+                worst, at = d, i
+        if worst <= tolerance:
+            return [points[0], points[-1]]
+        return reduce(points[:at + 1])[:-1] + reduce(points[at:])
+
+    far = max(range(len(loop)), key=lambda i: math.dist(loop[0], loop[i]))
+    first = reduce(loop[:far + 1])
+    second = reduce(loop[far:] + [loop[0]])
+    return first[:-1] + second[:-1]
+
+
+def make_svg(cv):
+    """The head as one filled path per paint label, each stroked thinly in its own colour
+    so that neighbouring shapes leave no hairline between them."""
+    size = int(round(ICON_SQUARE[2] * SS))
+    paths = []
+    for lab, loops in sorted(label_outlines(cv).items()):
+        d = []
+        for loop in loops:
+            pts = simplified(loop, 1.0)
+            if len(pts) < 3:
+                continue
+            d.append('M' + ' '.join(f'{x} {y}' for x, y in pts) + 'Z')
+        if d:
+            colour = '#%02x%02x%02x' % LABEL_RGB[lab]
+            paths.append(f'<path fill="{colour}" stroke="{colour}" d="{"".join(d)}"/>')
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 {size} {size}">\n'
+            '<g stroke-width="0.8" stroke-linejoin="round">\n' + '\n'.join(paths) + '\n</g>\n</svg>\n').encode()
+
+
+def write_icon_set(head):
+    folder = os.path.join(ASSETS, 'icons', 'hicolor')
+    for n in ICON_SIZES:
+        os.makedirs(os.path.join(folder, f'{n}x{n}', 'apps'), exist_ok=True)
+        write(os.path.join(folder, f'{n}x{n}', 'apps', 'figurine.png'), make_png_rgba(icon_rgba(head, n), n))
+    os.makedirs(os.path.join(folder, 'scalable', 'apps'), exist_ok=True)
+    write(os.path.join(folder, 'scalable', 'apps', 'figurine.svg'), make_svg(head))
+
+
 def make_click():
     """A soft UI click: a short burst of filtered noise on top of a quickly
     decaying tone that glides down from about 2.6 to 1.9 kHz, a lower body
@@ -816,6 +966,7 @@ def main():
     icon = icon_pixels(head)
     write(os.path.join(ASSETS, 'figurine.ico'), make_ico([(n, icon_pixels(head, n)) for n in ICO_SIZES]))
     write(os.path.join(ASSETS, 'figurine.png'), make_png(icon))
+    write_icon_set(head)
     write(os.path.join(ASSETS, 'click.wav'), make_click())
     with open(os.path.join(ASSETS, 'figurine.manifest'), 'w', newline='\r\n') as fh:
         fh.write(MANIFEST)

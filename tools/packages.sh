@@ -1,8 +1,10 @@
 # Debian/Ubuntu packages the project needs, and an idempotent installer for them.
 # Sourced by tools/run.sh and tools/test.sh.
 
-BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-randr0-dev libpulse-dev
-  libgtest-dev libgmock-dev libbenchmark-dev"
+BUILD_PACKAGES="cmake g++ make pkg-config python3 qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
+  libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libdbus-1-dev libglib2.0-dev libpulse-dev"
+# Only the tests and the benchmarks link these.
+TEST_BUILD_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev"
 RUN_PACKAGES="qt6-qpa-plugins xdg-utils fonts-dejavu-core"
 VIRTUAL_DISPLAY_PACKAGES="xvfb xauth openbox xcompmgr x11-xserver-utils x11-utils xdotool imagemagick"
 # Other desktops the end-to-end tests try the figure on (each is skipped where it is missing).
@@ -53,6 +55,9 @@ install_packages() {
   # fonts, the window manager included, would then rescan it at each start.
   if command -v fc-cache >/dev/null; then run_step "Refreshing the font cache" "${as_root[@]}" fc-cache -s || true; fi
 }
+
+# Making the Debian package (cpack runs dpkg-shlibdeps) and checking it (tests/packaging).
+PACKAGING_PACKAGES="dpkg-dev lintian appstream desktop-file-utils man-db"
 
 # The Windows build, cross-compiled and tested under Wine (tools/test-windows.sh).
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 googletest wixl msitools"

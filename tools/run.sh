@@ -16,7 +16,7 @@ install_packages $BUILD_PACKAGES $RUN_PACKAGES $extra
 
 build=$(build_dir build)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFIGURINE_WITH_TESTS=OFF -DFIGURINE_WITH_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target figurine
+cmake --build "$build" -j"$(nproc)" --target figurine user_guide
 
 if display_present; then
   echo "Starting the figure. Right-click it for its menu; \"Exit\" ends it."

@@ -17,7 +17,11 @@ cmake --build "$build" -j"$(nproc)"
 # server has ended (wineserver -w), before the end-to-end tests make their copies of the prefix.
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY  # every end-to-end test brings its own display and prefix
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine keeps its servers' sockets in a wine-XXXXXX folder under TMPDIR, left behind when they end:
+# a folder of the build's own, removed at the end, so that no run leaves one in /tmp.
+export TMPDIR="$PWD/$build/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$TMPDIR"' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 . tools/build-dir.sh
 # shellcheck disable=SC2086
-install_packages $BUILD_PACKAGES $RUN_PACKAGES $VIRTUAL_DISPLAY_PACKAGES $TEST_PACKAGES $DESKTOP_PACKAGES
+install_packages $BUILD_PACKAGES $TEST_BUILD_PACKAGES $RUN_PACKAGES $VIRTUAL_DISPLAY_PACKAGES $TEST_PACKAGES \
+  $DESKTOP_PACKAGES $PACKAGING_PACKAGES
 
 build=$(build_dir build-test)
 FIGURINE_OUT="$PWD/$(build_dir out)"

@@ -28,9 +28,10 @@ void TFrm1::SaveSettings() {
     std::optional<settings::SettingsLock> lock;
     if (path) lock.emplace(*path);
 
-    std::string target = ini.Read("Execute", "Value", "...");
-    if (target.empty()) target = "...";
-    ini.Write("Execute", "Value", target);
+    // A target that came back cut stays in the file as it is: written back, it would be lost.
+    settings::ProfileFile::Value target = ini.ReadValue("Execute", "Value", "...");
+    if (target.text.empty()) target.text = "...";
+    if (!target.cut) ini.Write("Execute", "Value", target.text);
     ini.Write("Position", "Left", FormatInteger(left_));
     ini.Write("Position", "Top", FormatInteger(top_));
     ini.Write("WindStyle", "OnTop", formStyle_ == TFormStyle::fsStayOnTop ? "1" : "0");

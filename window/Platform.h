@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,7 +34,8 @@ public:
     // Present calls for the key may pass an empty picture of the frame's size.
     virtual bool KeepsFrame(figure::FrameKey) const { return false; }
     virtual void StartSystemMove() = 0;  // the window follows the pointer until the button is released
-    virtual void StartTimer(int intervalMs) = 0;
+    virtual void StartTimer(int intervalMs) = 0;  // Tmr1: the form's Tmr1Timer every interval
+    virtual void StopTimer() = 0;                  // no more ticks until the next StartTimer
     virtual void Close() = 0;  // takes the one close path: the form's close query, then the end
 
     // The desktop around it.
@@ -50,6 +52,9 @@ public:
     virtual std::optional<std::string> ChooseFile(const std::string& filterCaption) = 0;
     virtual std::optional<std::string> ChooseFolder(const std::string& caption) = 0;
     virtual void PlayClick() = 0;  // asynchronous
+    // Tells the user at once why a choice of theirs was not carried out, where they see it
+    // (a message box on a desktop). This fallback writes one line on stderr.
+    virtual void ShowMessage(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
     virtual void TrimWorkingSet() = 0;
     // Start at log-on. Both throw std::exception when the entry cannot be written.
     virtual void WriteAutostartEntry(const std::string& executablePath) = 0;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "figure/Rounding.h"
+#include "settings/AtomicFile.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsPath.h"
 #include "settings/ValueForms.h"
@@ -39,6 +40,8 @@ void TFrm1::FormCreate() {
     animation_.DeriveFrameSize();
     monitors_ = platform_.Monitors();
     pixelRatio_ = Primary().pixelRatio;
+    // What a save killed at the wrong moment left beside the file goes before anything reads it.
+    if (const auto path = settings::SettingsPath(platform_.ExecutablePath())) settings::RemoveStaleTemporaryFiles(*path);
     try {
         RestoreSettings();
     } catch (...) {

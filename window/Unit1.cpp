@@ -76,6 +76,15 @@ void TFrm1::KeepOnScreen() {
     if (kept.left != left_ || kept.top != top_) SetBounds(kept.left, kept.top, width_, height_);
 }
 
+void TFrm1::FormUnseen(UnseenReason reason, bool unseen) {
+    if (!unseen_.Set(reason, unseen)) return;
+    if (unseen_.Any()) {
+        platform_.StopTimer();
+    } else {
+        platform_.StartTimer(kTmr1Interval);
+    }
+}
+
 void TFrm1::TrimWorkingSet() { platform_.TrimWorkingSet(); }
 
 // On a HiDPI screen each pixel of the figure covers pixelRatio screen pixels in each

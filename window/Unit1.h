@@ -5,6 +5,7 @@
 #include "figure/Animation.h"
 #include "window/Menu.h"
 #include "window/Platform.h"
+#include "window/Unseen.h"
 
 enum class TFormStyle { fsNormal, fsStayOnTop };
 
@@ -36,6 +37,12 @@ public:
     // primary one too): read them again, take the pixel ratio of the window's monitor, pull
     // the window back onto it.
     void MonitorsChanged();
+    // The desktop reports that nobody can see the figure for `reason` (the screen saver runs,
+    // the monitors are off, the session is locked), or that this has ended. While any reason
+    // holds the animation pauses: no timer, no frames. When the last one ends, the timer
+    // runs again and its next tick shows the frame after the one on the screen. The mouse
+    // and the menu work all the while.
+    void FormUnseen(UnseenReason reason, bool unseen);
     void MenuClick(MenuItemId id);      // a menu item was chosen: auto-check, then its command
 
     // Menu commands.
@@ -54,6 +61,7 @@ public:
     void N2Click();   // "Shortcut For" > "Directory"
     void N9Click();   // "About..."
     void N11Click();  // "Exit"
+    std::string AboutAddress() const;  // what "About..." opens
 
     // State, as the platform and tests see it.
     int Left() const { return left_; }
@@ -67,9 +75,11 @@ public:
     int FrameHeight() const { return animation_.Size().FrameHeight; }
     const MenuMarks& Marks() const { return marks_; }
     const figure::Animation& Figure() const { return animation_; }
+    bool Paused() const { return unseen_.Any(); }
 
 private:
     void FormCreate();
+    void RunCommand(MenuItemId id);  // the chosen item's command, after its auto-check
     void RestoreSettings();
     void SaveSettings();
     void DrawNextFrame();
@@ -96,4 +106,5 @@ private:
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;
     std::uint8_t alphaBlendValue_ = 255;
     bool scr1Visible_ = true;
+    UnseenReasons unseen_;  // the desktop's, for this run only
 };

@@ -1,17 +1,28 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "figure/Rounding.h"
 #include "window/Unit1.h"
+#include "window/UserGuide.h"
 #include "window/ViewSteps.h"
 
 #ifndef FIGURINE_ABOUT_URL
-#define FIGURINE_ABOUT_URL "https://figurine.example.org/"
+#define FIGURINE_ABOUT_URL ""
 #endif
 
 using enum MenuItemId;
 
 void TFrm1::MenuClick(MenuItemId id) {
     marks_.AutoCheck(id);
+    RunCommand(id);
+    // A new size or a mirror image shows with the next tick; while the animation is paused
+    // none comes, so one frame is drawn now (the user may see the figure before the desktop
+    // says it is visible again).
+    const bool changesPicture = id == N6 || Item(id).group == RadioGroup::Scale;
+    if (changesPicture && Paused()) Tmr1Timer();
+}
+
+void TFrm1::RunCommand(MenuItemId id) {
     switch (id) {
         case N4: return N4Click();
         case N51: return N51Click();
@@ -65,9 +76,19 @@ void TFrm1::SetScale(MenuItemId item) {
     KeepOnScreen();
 }
 
+// The web page set at build time, else the user guide installed with the program.
+std::string TFrm1::AboutAddress() const {
+    if (const std::string_view configured = FIGURINE_ABOUT_URL; !configured.empty()) return std::string(configured);
+    const auto isAFile = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::u8string(path.begin(), path.end()), error);
+    };
+    return about::FileUrl(about::UserGuidePath(platform_.ExecutablePath(), cli::kThisHost, isAFile), cli::kThisHost);
+}
+
 void TFrm1::N9Click() {
     try {
-        platform_.OpenUrl(FIGURINE_ABOUT_URL);
+        platform_.OpenUrl(AboutAddress());
         TrimWorkingSet();
     } catch (...) {
     }

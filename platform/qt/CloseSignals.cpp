@@ -23,8 +23,10 @@ void WriteToPipe(int) {
     errno = savedErrno;
 }
 
+// Never destroyed: made after the exit handler is registered, it would be gone before the
+// handler runs.
 std::function<void()>& SaveAtExitCall() {
-    static std::function<void()> save;
+    static std::function<void()>& save = *new std::function<void()>;
     return save;
 }
 

@@ -7,16 +7,19 @@
 #include <malloc.h>
 #endif
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QUrl>
+#include <QMessageBox>
 
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/X11Window.h"
 #include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/DesktopOpen.h"
+#include "platform/xdg/ExecutablePath.h"
+#include "platform/xdg/FileUrl.h"
 #include "window/Unit1.h"
 
 QtPlatform::QtPlatform() {
@@ -34,10 +37,12 @@ void QtPlatform::Attach(TFrm1& form) {
                                 if (form_) form_->MonitorsChanged();
                             }});
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
+        screenSaver_.Tick();
         if (form_) form_->Tmr1Timer();
     });
     OnCloseSignals([this] { Close(); });
     window_.winId();
+    WatchWhetherSeen();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     x11::ShowOnEveryDesktop(window_.windowHandle(), false);
     SetOpacity(opacity_);
@@ -46,10 +51,25 @@ void QtPlatform::Attach(TFrm1& form) {
     placement_.WindowShown();
 }
 
+// Nobody sees the figure while the screen saver runs, the monitors are off or the session is
+// locked. The lock comes over D-Bus from GLib's main context, which is Qt's event loop unless
+// Qt was told not to use GLib's.
+void QtPlatform::WatchWhetherSeen() {
+    const auto report = [this](UnseenReason reason, bool unseen) {
+        if (form_) form_->FormUnseen(reason, unseen);
+    };
+    screenSaver_.Start(window_.windowHandle(), report);
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (loop && loop->inherits("QEventDispatcherGlib"))
+        sessionLock_ = std::make_unique<xdg::SessionLockWatch>([report](bool locked) { report(UnseenReason::SessionLocked, locked); });
+}
+
 void QtPlatform::SetBounds(int left, int top, int width, int height) { placement_.SetBounds(left, top, width, height); }
 
 void QtPlatform::Detach() {
     tmr1_.stop();
+    screenSaver_.Stop();
+    sessionLock_.reset();
     window_.SetForm(nullptr);
     placement_.SetHandlers({});
     form_ = nullptr;
@@ -85,7 +105,7 @@ void QtPlatform::Close() { window_.close(); }
 
 std::vector<Platform::Monitor> QtPlatform::Monitors() const { return placement_.Monitors(); }
 
-std::string QtPlatform::ExecutablePath() const { return QCoreApplication::applicationFilePath().toStdString(); }
+std::string QtPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
 
 // The user's LC_NUMERIC decimal separator, read without changing the process's locale.
 char QtPlatform::DecimalSeparator() const {
@@ -97,13 +117,12 @@ char QtPlatform::DecimalSeparator() const {
     return separator;
 }
 
-void QtPlatform::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void QtPlatform::OpenUrl(const std::string& url) { xdg::OpenWithDesktop(url); }
 
 // A file URL: the desktop opens the path as one whole name; nothing in it is parsed as
-// arguments or shell syntax.
-void QtPlatform::OpenPath(const std::string& absolutePath) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
-}
+// arguments or shell syntax. Qt's own URL would re-encode the path (bytes that are not UTF-8
+// become another character) and read a path starting with "//" as a host.
+void QtPlatform::OpenPath(const std::string& absolutePath) { xdg::OpenWithDesktop(xdg::FileUrl(absolutePath)); }
 
 std::optional<std::string> QtPlatform::ChooseFile(const std::string& filterCaption) {
     QFileDialog dialog(&window_);  // a new one each time, owned by the figure
@@ -128,6 +147,13 @@ std::optional<std::string> QtPlatform::ChooseFolder(const std::string& caption) 
 }
 
 void QtPlatform::PlayClick() { click_.Play(); }
+
+// A box the user has to close, owned by the figure like the dialog they just used; the line
+// on stderr stays for a session log.
+void QtPlatform::ShowMessage(const std::string& message) {
+    Platform::ShowMessage(message);
+    QMessageBox::warning(&window_, QStringLiteral("Figurine"), QString::fromStdString(message));
+}
 
 void QtPlatform::TrimWorkingSet() {
 #ifdef __GLIBC__

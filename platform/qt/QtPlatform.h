@@ -1,9 +1,13 @@
 #pragma once
+#include <memory>
+
 #include <QTimer>
 
 #include "platform/qt/ClickSound.h"
 #include "platform/qt/FigureWidget.h"
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11ScreenSaverWatch.h"
+#include "platform/xdg/SessionLockWatch.h"
 #include "window/Platform.h"
 
 class TFrm1;
@@ -29,6 +33,7 @@ public:
     bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
+    void StopTimer() override { tmr1_.stop(); }
     void Close() override;
 
     std::vector<Monitor> Monitors() const override;
@@ -39,15 +44,20 @@ public:
     std::optional<std::string> ChooseFile(const std::string& filterCaption) override;
     std::optional<std::string> ChooseFolder(const std::string& caption) override;
     void PlayClick() override;
+    void ShowMessage(const std::string& message) override;
     void TrimWorkingSet() override;
     void WriteAutostartEntry(const std::string& executablePath) override;
     void RemoveAutostartEntry(const std::string& executablePath) override;
 
 private:
+    void WatchWhetherSeen();
+
     FigureWidget window_;
     WindowPlacement placement_{window_};
     QTimer tmr1_;
     ClickSound click_;
+    X11ScreenSaverWatch screenSaver_;                    // and the monitors' power
+    std::unique_ptr<xdg::SessionLockWatch> sessionLock_;  // where Qt's event loop is GLib's
     TFrm1* form_ = nullptr;
     std::uint8_t opacity_ = 255;
 };

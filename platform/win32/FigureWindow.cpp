@@ -42,9 +42,13 @@ FigureWindow::FigureWindow() {
     owner_ = std::make_unique<OwnerWindow>(hwnd_);
     surfaceDc_ = CreateCompatibleDC(nullptr);
     ResizeSurface(TFrm1::kDesignedClientWidth, TFrm1::kDesignedClientHeight);
+    unseen_.Start(hwnd_, [this](UnseenReason reason, bool unseen) {
+        if (form_) form_->FormUnseen(reason, unseen);
+    });
 }
 
 FigureWindow::~FigureWindow() {
+    unseen_.Stop();
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     if (previousBitmap_) SelectObject(surfaceDc_, previousBitmap_);
     if (surface_) DeleteObject(surface_);
@@ -146,6 +150,8 @@ void FigureWindow::StartTimer(int intervalMs) {
     SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitUntilNext(NowMs())), nullptr);
 }
 
+void FigureWindow::StopTimer() { KillTimer(hwnd_, kTmr1); }
+
 double FigureWindow::NowMs() const {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -236,10 +242,12 @@ LRESULT CALLBACK FigureWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam,
 }
 
 LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto handled = unseen_.OnMessage(message, wParam, lParam)) return *handled;
     switch (message) {
         case WM_TIMER:
             if (wParam != kTmr1) break;
             SetTimer(hwnd_, kTmr1, UINT(schedule_.WaitAfterTick(NowMs())), nullptr);
+            unseen_.Tick();
             if (form_) form_->Tmr1Timer();
             return 0;
         case WM_LBUTTONDOWN: Press(DragGesture::Button::Left); return 0;

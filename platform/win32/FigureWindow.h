@@ -11,6 +11,7 @@
 #include "figure/FrameCache.h"
 #include "platform/win32/OwnerWindow.h"
 #include "platform/win32/TickSchedule.h"
+#include "platform/win32/UnseenWatch.h"
 #include "window/DragGesture.h"
 
 class TFrm1;
@@ -42,6 +43,7 @@ public:
                  figure::FrameKey key);
     void ArmMove() { drag_.Arm(); }
     void StartTimer(int intervalMs);
+    void StopTimer();
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,6 +82,7 @@ private:
 
     TickSchedule schedule_;
     LARGE_INTEGER frequency_{};
+    UnseenWatch unseen_;  // the session's lock, the display's power, the screen saver
 };
 
 }  // namespace win32

@@ -30,7 +30,9 @@ void Win32Platform::Close() { PostMessageW(window_.Handle(), WM_CLOSE, 0, 0); }
 
 std::vector<Platform::Monitor> Win32Platform::Monitors() const { return win32::ListMonitors(); }
 
-std::string Win32Platform::ExecutablePath() const {
+std::string Win32Platform::ExecutablePath() const { return ThisExecutablePath(); }
+
+std::string ThisExecutablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));

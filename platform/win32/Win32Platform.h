@@ -4,6 +4,9 @@
 
 class TFrm1;
 
+// The full path of the running executable, as UTF-8.
+std::string ThisExecutablePath();
+
 // The form's requests carried out with the Win32 API.
 class Win32Platform : public Platform {
 public:
@@ -24,6 +27,7 @@ public:
     }
     void StartSystemMove() override { window_.ArmMove(); }
     void StartTimer(int intervalMs) override { window_.StartTimer(intervalMs); }
+    void StopTimer() override { window_.StopTimer(); }
     void Close() override;
 
     std::vector<Monitor> Monitors() const override;

@@ -47,9 +47,54 @@ std::string StringValue(std::string_view text) {
     return value;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF), which every value of a desktop entry must be.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// The bytes as printf's %b reads them back: printable ASCII as it is, a backslash doubled,
+// every other byte as an octal escape ("\0377").
+std::string OctalEscaped(std::string_view bytes) {
+    std::string escaped;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            escaped += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            escaped += c;
+        } else {
+            escaped += "\\0";
+            for (int shift = 6; shift >= 0; shift -= 3) escaped += char('0' + (byte >> shift & 7));
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
 
 std::string QuoteExec(const std::string& executablePath) {
+    // A desktop entry is UTF-8 text: a path that is not goes into it as escapes, which the
+    // shell's printf turns back into the path's bytes for exec (the "x" keeps the command
+    // substitution from dropping line ends at the path's end).
+    if (!IsUtf8(executablePath))
+        return StringValue("/bin/sh -c " + QuotedArgument("p=$(printf '%bx' \"$0\"); exec \"${p%x}\"") + " " +
+                           QuotedArgument(OctalEscaped(executablePath)));
     // GLib looks for the program named first in Exec before it turns "%%" back into "%", so
     // a path holding "%" is never found there. Such a path goes to the shell as its $0, an
     // argument like any other, and the shell runs exactly that file.
@@ -74,6 +119,7 @@ void WriteAutostartEntry(const std::string& executablePath) {
     if (!path) throw settings::WriteError("autostart entry");
     const std::string folder = std::filesystem::path(*path).parent_path().string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw settings::WriteError(*path);
+    settings::RemoveStaleTemporaryFiles(*path);
     settings::WriteFileAtomically(*path, AutostartEntryText(executablePath));
 }
 

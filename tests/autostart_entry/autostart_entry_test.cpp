@@ -1,6 +1,6 @@
-// The entry written for a program whose path holds blanks, "%", quotes, "$", "\", a backtick
-// or letters beyond ASCII: desktop-file-validate finds nothing to complain about, and GLib
-// (through `gio launch`) starts exactly that program.
+// The entry written for a program whose path holds blanks, "%", quotes, "$", "\", a backtick,
+// letters beyond ASCII or bytes that are not UTF-8: desktop-file-validate finds nothing to
+// complain about, and GLib (through `gio launch`) starts exactly that program.
 #include <chrono>
 #include <filesystem>
 #include <spawn.h>
@@ -62,6 +62,7 @@ TEST(AutostartEntryOnTheDesktop, ValidatesAndStartsExactlyTheProgramForAnyPath) 
         "with blank", "50% off %f %u %%", "say \"hi\"", "$HOME and ${PATH}", "back\\slash \\\\ \\n",
         "`id` and $(id)", "zoë картинка 図", "semi;colon & <angle> | pipe", "'single' quotes", "tab\there",
         "#hash ~tilde *star ?mark [x] =equals",
+        "not UTF-8 \xFF\xFE \xC3( \xED\xA0\x80 %u \\0101 back\\slash", "line end\n",
     };
     for (const std::string& name : folders) {
         const std::string folder = temp / name;

@@ -151,9 +151,12 @@ class Desktop:
             home = self.tmp / "wm-home"  # the stock configuration, whatever the user's may be
             (home / ".config").mkdir(parents=True)
             (home / "i3.conf").write_text("floating_modifier Mod1\n")
+            # A runtime folder of its own too: without one, i3 leaves its error log in /tmp.
+            (home / "run").mkdir(mode=0o700)
             argv = [a.replace("$HOME", str(home)) for a in argv]
             self.spawn(self.wm, argv, env=self.client_env(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                                                          XDG_CACHE_HOME=str(home / ".cache")))
+                                                          XDG_CACHE_HOME=str(home / ".cache"),
+                                                          XDG_RUNTIME_DIR=str(home / "run")))
             wait_for(lambda: self._alive(self.wm) and (x11.selection_owner(self.display, "WM_S0") or not owns_wm_s0),
                      START_TIMEOUT, f"{self.wm} to own WM_S0")
             wait_for(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,

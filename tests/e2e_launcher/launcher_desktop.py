@@ -261,8 +261,8 @@ class LauncherDesktop(Desktop):
         except FileNotFoundError:
             return []
 
-    def type_text(self, text):
-        self.x("xdotool", "type", "--delay", "30", text)
+    def type_text(self, text, delay_ms=30):
+        self.x("xdotool", "type", "--delay", str(delay_ms), text)
 
     def dialogs_of(self, prog):
         """Viewable top-level windows of the program other than the figure: {window: title}."""

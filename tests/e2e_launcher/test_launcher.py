@@ -168,6 +168,34 @@ class Binding(LauncherTest):
         self.double_click(prog)
         self.assertEqual(self.wait_opened(calls + 1)[calls:], [[file_url(previous)]])
 
+    def test_a_path_too_long_to_keep_is_refused_with_a_message(self):
+        folder = self.desk.tmp / "long"
+        for _ in range(9):
+            folder = folder / ("x" * 250)
+        folder.mkdir(parents=True)
+        too_long = folder / "file.txt"  # some 2,300 characters: more than a read gives back
+        too_long.write_text("x\n")
+        previous = self.desk.tmp / "kept binding.txt"
+        previous.write_text("kept\n")
+        prog = self.start(binding(previous))
+        saved = prog.settings()
+        window = self.open_dialog(prog, "File")
+        text = str(too_long)
+        for start in range(0, len(text), 200):  # in pieces: each typing command ends well within its time limit
+            self.desk.type_text(text[start:start + 200], delay_ms=2)
+        self.desk.key("Return")
+        wait_for(lambda: self.dialog_gone(prog, window), what="the dialog to accept the long path")
+        boxes = wait_for(lambda: [w for w, title in self.desk.dialogs_of(prog).items() if title == "Figurine"],
+                         what="the message box")
+        self.assertIn("longer than 2047 characters", prog.output())
+        self.assertEqual(prog.settings(), saved, "the old binding stays")
+        wait_for(lambda: self.desk.focus_window() == boxes[0], what="the message box to have the keyboard focus")
+        self.desk.key("Return")
+        wait_for(lambda: self.dialog_gone(prog, boxes[0]), what="the message box to close")
+        calls = len(self.desk.opened())
+        self.double_click(prog)
+        self.assertEqual(self.wait_opened(calls + 1)[calls:], [[file_url(previous)]])
+
 
 class Sound(LauncherTest):
     """Every double-click is heard once, whatever it opens."""
@@ -280,6 +308,32 @@ class NoSoundServer(LauncherTest):
                 prog.signal(signal.SIGTERM)
                 self.assertEqual(prog.wait_exit(TIMEOUT), 0)
                 self.assertIn("[Scale]", prog.settings())
+
+
+class AnyPath(LauncherTest):
+    """Whatever bytes the bound path holds, the desktop is handed a file URL with no host that
+    names exactly those bytes: a path starting with "//" names no server, and bytes that are not
+    UTF-8 stay those bytes."""
+
+    SOUND = False
+
+    def test_the_url_names_exactly_the_path(self):
+        # Execute/Value, as bytes -> the URL xdg-open must get
+        cases = [(b"//tmp/x", "file:////tmp/x"),
+                 (b"//evil.example.org/share/x", "file:////evil.example.org/share/x"),
+                 (b"/tmp/bad\xff\xfe name", "file:///tmp/bad%FF%FE%20name"),
+                 (b"/tmp/100% #1?.txt", "file:///tmp/100%25%20%231%3F.txt")]
+        prog = self.start()
+        calls = len(self.desk.opened())
+        for i, (value, url) in enumerate(cases):
+            with self.subTest(value=value):
+                prog.settings_path.write_bytes(POSITION.encode() + b"[Execute]\nValue=" + value + b"\n")
+                self.double_click(prog)
+                got = self.wait_opened(calls + i + 1)[calls + i]
+                self.assertEqual(got, [url])
+                parts = urllib.parse.urlsplit(got[0])
+                self.assertEqual((parts.scheme, parts.netloc), ("file", ""))
+                self.assertEqual(urllib.parse.unquote_to_bytes(parts.path), value)
 
 
 if __name__ == "__main__":

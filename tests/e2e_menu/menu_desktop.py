@@ -22,13 +22,14 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
-from harness import PACE, TIMEOUT, Desktop, HarnessError, wait_for  # noqa: E402
+from harness import PACE, TIMEOUT, Desktop, HarnessError, program_path, wait_for  # noqa: E402
 
 REPO = HERE.parent.parent
 # Screenshots go to out/ in the clone, or where FIGURINE_OUT says (tools/test.sh picks one
 # this user can write to).
 OUT = Path(os.environ.get("FIGURINE_OUT", REPO / "out")) / "e2e_menu"
-ABOUT_URL = "https://figurine.example.org/"
+# The user guide the build writes beside the program, which "About..." finds from there.
+ABOUT_URL = (Path(program_path()).resolve().parent / "user-guide.html").as_uri()
 FRAME_W, FRAME_H = 158, 374
 GRIP = (79, 210)  # figure in every frame, at 100 %
 
@@ -215,8 +216,8 @@ class MenuTest(unittest.TestCase):
     def setUpClass(cls):
         cls.desk = cls.enterClassContext(MenuDesktop(wm=True, compositor=False))
 
-    def start(self, settings=None, name="figurine"):
-        prog = self.desk.start_program(settings, name=name)
+    def start(self, settings=None, name="figurine", binary=None):
+        prog = self.desk.start_program(settings, name=name, binary=binary)
         self.addCleanup(self.stop, prog)
         self.settled(prog)
         self.drawn(prog)

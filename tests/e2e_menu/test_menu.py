@@ -106,7 +106,7 @@ class ViewCommands(MenuTest):
                          f"frames {frames} match both ways")
         self.assertEqual(prog.geometry(), g)
 
-    def test_about_asks_the_desktop_to_open_the_home_page(self):
+    def test_about_asks_the_desktop_to_open_the_user_guide(self):
         prog = self.start()
         calls = len(self.desk.opened())
         self.choose(prog, "About...")

@@ -1,11 +1,12 @@
-// Stands in for the fuzzer where no clang is found: a bounded run of random inputs
-// built from INI fragments and raw bytes.
+// Stands in for the fuzzers where no clang is found: bounded runs of random inputs built from
+// INI fragments and raw bytes, and of random operation sequences on the file layer.
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "file_fuzz_body.h"
 #include "ini_fuzz_body.h"
 
 namespace {
@@ -28,6 +29,19 @@ TEST(IniRandomInput, AnyBytesKeepTheReaderAndEditorSound) {
         }
         if (run % 500 == 0) input.insert(input.begin(), {0xFA, 0xCE, 0xFF, 0xFF});  // now and then a huge input
         settings_fuzz::ExerciseIniText(input.data(), input.size());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileLayerRandomInput, AnySequenceKeepsTheFileLayerSound) {
+    std::mt19937 random(20240602);
+    for (int run = 0; run < 2000; ++run) {
+        std::vector<std::uint8_t> input(random() % 512);
+        for (std::uint8_t& byte : input) byte = std::uint8_t(random() % 4 ? random() % 12 : random());
+        settings_fuzz::ExerciseFileLayer(input.data(), input.size());
     }
 }
 

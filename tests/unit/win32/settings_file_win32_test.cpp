@@ -108,4 +108,22 @@ TEST_F(AtomicFileWin32, AFileHeldOpenWithoutSharingFailsTheWriteAndKeepsItsConte
     EXPECT_EQ(Entries(), 1u);
 }
 
+// Temporary files of writes killed between creating and moving them: a start removes those of
+// processes that are gone, and only those.
+TEST_F(AtomicFileWin32, RemovesTheTemporaryFilesOfEndedProcessesOnly) {
+    const std::string gone = "2147483632", running = std::to_string(GetCurrentProcessId());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".figurine.ini." + gone + ".7.tmp", true},
+        {".figurine.ini." + running + ".7.tmp", false},
+        {".other.ini." + gone + ".7.tmp", false},
+        {".figurine.ini." + gone + ".tmp", false},
+    };
+    for (const auto& c : cases) std::ofstream(U8(folder + "\\" + c.name)) << "left over";
+    settings::RemoveStaleTemporaryFiles(path);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(U8(folder + "\\" + c.name)), !c.removed) << c.name;
+}
+
 }  // namespace

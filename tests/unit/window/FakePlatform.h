@@ -26,6 +26,8 @@ public:
     bool imageVisible = true;
     int presented = 0;
     int presentedWithoutPixels = 0;
+    std::vector<int> presentedCells;  // the cell of each frame presented, in order
+    bool timerRunning = false;
     bool keepsFrames = false;
     mutable int screenReads = 0;
 
@@ -38,14 +40,22 @@ public:
         imageVisible = v;
         Log(v ? "ShowImage" : "HideImage");
     }
-    void Present(const figure::Bitmap& pixels, int w, int h, std::span<const figure::Span>, figure::FrameKey) override {
+    void Present(const figure::Bitmap& pixels, int w, int h, std::span<const figure::Span>, figure::FrameKey key) override {
         ++presented;
         if (pixels.pixels.empty()) ++presentedWithoutPixels;
+        presentedCells.push_back(key.cell);
         Log("Present(" + Join({w, h}) + ")");
     }
     bool KeepsFrame(figure::FrameKey) const override { return keepsFrames; }
     void StartSystemMove() override { Log("StartSystemMove"); }
-    void StartTimer(int ms) override { Log("StartTimer(" + std::to_string(ms) + ")"); }
+    void StartTimer(int ms) override {
+        timerRunning = true;
+        Log("StartTimer(" + std::to_string(ms) + ")");
+    }
+    void StopTimer() override {
+        timerRunning = false;
+        Log("StopTimer");
+    }
     void Close() override { Log("Close"); }
     std::vector<Monitor> Monitors() const override {
         ++screenReads;
@@ -69,6 +79,7 @@ public:
         return folderChoice;
     }
     void PlayClick() override { Log("PlayClick"); }
+    void ShowMessage(const std::string& message) override { Log("ShowMessage(" + message + ")"); }
     void TrimWorkingSet() override { Log("TrimWorkingSet"); }
     void WriteAutostartEntry(const std::string& exe) override {
         if (autostartFails) throw std::runtime_error("autostart folder not writable");

@@ -94,3 +94,56 @@ TEST_F(FormTest, ABoundPathWithBlanksOrQuotesAtItsEndsOpensExactlyThatPath) {
         EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "..."), c.path);
     }
 }
+
+// The file gives back at most 2047 characters of a value. A longer path is refused when it is
+// chosen, with a message, and the old binding stays; one that is stored already (by hand, or
+// by an older version) is neither opened cut nor written back cut.
+TEST_F(FormTest, APathLongerThanTheFileKeepsIsRefusedAndNeverOpenedOrSavedCut) {
+    const auto repeated = [](const std::string& unit, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += unit;
+        return text;
+    };
+    const std::string refused =
+        "ShowMessage(The chosen path is longer than 2047 characters, more than the shortcut can keep: the shortcut "
+        "stays as it was.)";
+    const struct {
+        std::string path;  // chosen in the dialog
+        bool kept;
+    } cases[] = {
+        {"/" + repeated("a", 2046), true},
+        {"/" + repeated("a", 2047), false},
+        {"/" + repeated("a", 2278), false},
+        {"/" + repeated("\xC3\xA9", 2046), true},  // 4093 bytes, 2047 characters
+        {"/" + repeated("\xC3\xA9", 2047), false},
+        {"/" + repeated("\xFF", 2046), true},  // a byte that starts no character counts as one
+        {"/" + repeated("\xFF", 2047), false},
+    };
+    for (const auto& c : cases) {
+        for (const MenuItemId item : {N1, N2}) {
+            WriteIni("[Execute]\nValue=/home/me/old.txt\n");
+            TFrm1& f = CreateAt(500, 300);
+            platform.fileChoice = platform.folderChoice = c.path;
+            f.MenuClick(item);
+            const std::string dialog = item == N1 ? "ChooseFile(All Formats (*.*))" : "ChooseFolder(Select Directory)";
+            const Calls want = c.kept ? Calls{dialog, "TrimWorkingSet"} : Calls{dialog, refused, "TrimWorkingSet"};
+            EXPECT_EQ(platform.Take(), want) << c.path.size() << " bytes";
+            const std::string bound = c.kept ? c.path : "/home/me/old.txt";
+            EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "..."), bound);
+            f.Scr1DblClick();
+            EXPECT_EQ(platform.opened, std::vector<std::string>{bound});
+            platform.opened.clear();
+            f.FormCloseQuery();
+            EXPECT_EQ(settings::ProfileFile(IniPath()).Read("Execute", "Value", "..."), bound);
+        }
+    }
+
+    const std::string stored = "[Execute]\nValue=/" + std::string(2278, 'a') + "\n";
+    WriteIni(stored + "[Position]\nLeft=1\nTop=2\n");
+    TFrm1& f = CreateAt(500, 300);
+    f.Scr1DblClick();
+    EXPECT_EQ(platform.Take(), (Calls{"PlayClick", "TrimWorkingSet"})) << "nothing opened, the click still heard";
+    f.FormCloseQuery();
+    EXPECT_TRUE(ReadIni().starts_with(stored)) << "the stored path is left as it was";
+    EXPECT_NE(ReadIni().find("Left=500\n"), std::string::npos) << "the rest of the save goes on";
+}

@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 #include "window/Menu.h"
+#include "window/UserGuide.h"
 
 using enum MenuItemId;
 using Calls = std::vector<std::string>;
@@ -113,13 +114,24 @@ TEST_F(FormTest, MirrorAndAutostartAreMarksAloneAndMirrorShowsAtTheNextTick) {
     EXPECT_EQ(f.Figure().Cursor().FrameTick, 4);
 }
 
-TEST_F(FormTest, AboutOpensTheConfiguredAddressThenTrimsAndExitCloses) {
+// Built without a web page of its own, "About..." opens the user guide installed with the
+// program, found from where the executable is.
+TEST_F(FormTest, AboutOpensTheInstalledUserGuideThenTrimsAndExitCloses) {
+    std::string expected = FIGURINE_ABOUT_URL;
+    if (expected.empty()) {
+#ifdef _WIN32
+        const std::string folder = platform.executable.substr(0, platform.executable.rfind('\\'));
+        expected = about::FileUrl(folder + "\\user-guide.html", cli::Host::Windows);
+#else
+        platform.executable = config / "usr/bin/figurine";
+        std::filesystem::create_directories(config / "usr/share/doc/figurine");
+        settings_test::WriteText(config / "usr/share/doc/figurine/user-guide.html", "<html></html>");
+        expected = "file://" + (config / "usr/share/doc/figurine/user-guide.html");
+#endif
+    }
     TFrm1& f = CreateAt(500, 300);
     f.MenuClick(N9);
-    const Calls about = platform.Take();
-    ASSERT_EQ(about.size(), 2u);
-    EXPECT_TRUE(about[0].starts_with("OpenUrl(http")) << about[0];
-    EXPECT_EQ(about[1], "TrimWorkingSet");
+    EXPECT_EQ(platform.Take(), (Calls{"OpenUrl(" + expected + ")", "TrimWorkingSet"}));
     f.MenuClick(N11);
     EXPECT_EQ(platform.Take(), (Calls{"Close"}));
 }

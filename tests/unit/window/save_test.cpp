@@ -184,3 +184,30 @@ TEST(AutostartEntry, IsWrittenAtomicallyUnderTheConfigFolderAndRemovedByName) {
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(std::filesystem::exists(config / "autostart/renamed.desktop")) << "only the current name is removed";
 }
+
+// A save killed between naming its temporary file and renaming it leaves that file; the next
+// start removes it, and only it: a file whose writer may still run, or of another name, stays.
+TEST_F(FormTest, AStartRemovesTheTemporaryFilesOfKilledSaves) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), running = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".figurine.ini." + dead + ".7.tmp", true},
+        {".figurine.ini." + dead + ".4294967295.tmp", true},
+        {".figurine.ini." + running + ".7.tmp", false},
+        {".other.ini." + dead + ".7.tmp", false},
+        {".figurine.ini." + dead + ".tmp", false},
+        {".figurine.ini." + dead + ".7x.tmp", false},
+        {"figurine.ini." + dead + ".7.tmp", false},
+    };
+    WriteIni("[Position]\nLeft=10\nTop=20\n");
+    for (const auto& c : cases) settings_test::WriteText(config / c.name, "left over");
+    Create();
+    EXPECT_EQ(form->Left(), 10);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(config / c.name), !c.removed) << c.name;
+}
