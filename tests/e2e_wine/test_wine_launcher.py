@@ -4,9 +4,10 @@ bound or not."""
 
 import subprocess
 import sys
+import time
 import unittest
 
-from wine_desktop import DESKTOP, GRIP, TESTS, TIMEOUT, WineTestCase, program_path, wait_for
+from wine_desktop import DESKTOP, GRIP, PACE, TESTS, TIMEOUT, WineTestCase, program_path, wait_for
 
 sys.path.append(str(TESTS / "e2e_launcher"))
 from launcher_desktop import SoundServer  # noqa: E402
@@ -92,6 +93,28 @@ class DoubleClick(WineTestCase):
             self.desk.key(*keys)
             wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the browser to close")
             self.assertEqual(prog.settings(), f"[Execute]\nValue={stored}\n")
+
+    def test_a_folder_whose_path_is_longer_than_max_path_binds_whole(self):
+        deep = self.desk.tmp / "deep"
+        for letter in "abcde":
+            deep = deep / (letter * 50)
+        deep.mkdir(parents=True)
+        target = self.desk.windows_path(deep)
+        self.assertGreater(len(target), 260)
+        prog = self.start("[Execute]\nValue=C:\\old.txt\n")
+        self.drawn(prog)
+        prog.choose(GRIP, "Shortcut For", "Directory")
+        dialog = prog.dialog("Browse for Folder")
+        # Through Wine's tree by keys: "/" below Desktop, then each folder by its name (typed) or as
+        # the only child (Right opens a folder, Right again goes to its first child).
+        self.desk.key("Down", "Right")
+        for name in ("tmp", self.desk.tmp.name, "deep"):
+            self.desk.x("xdotool", "type", "--delay", "40", name)
+            time.sleep(2 * PACE)  # the tree's search by typed letters ends after a pause
+            self.desk.key("Right", *(["Right"] if name == "deep" else []))
+        self.desk.key(*["Right", "Right"] * 4, "Return")
+        wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the browser to close")
+        self.assertEqual(prog.settings(), f"[Execute]\nValue={target}\n")
 
     def test_nothing_bound_opens_nothing_and_still_clicks(self):
         prog = self.start()
