@@ -11,7 +11,6 @@
 #include "platform/win32/Monitors.h"
 #include "platform/win32/RunValue.h"
 #include "platform/win32/ShellOpen.h"
-#include "settings/Notice.h"
 #include "settings/WideText.h"
 #include "window/Unit1.h"
 
@@ -83,8 +82,13 @@ std::optional<std::string> Win32Platform::ChooseFolder(const std::string& captio
     CoTaskMemFree(chosen);
     if (path) return Narrow(*path);
     // Never an empty path for a folder that has one: that would unbind the shortcut.
-    settings::NoticeOnce("The chosen folder's path could not be read; the shortcut stays as it was.");
+    ShowMessage("The chosen folder's path could not be read: the shortcut stays as it was.");
     return std::nullopt;
+}
+
+// A box the user has to close, owned like the dialog they just used.
+void Win32Platform::ShowMessage(const std::string& message) {
+    MessageBoxW(window_.Owner(), Widen(message).c_str(), L"Figurine", MB_OK | MB_ICONWARNING);
 }
 
 // The WAVE resource "SND1" of this program, played while the program goes on.
