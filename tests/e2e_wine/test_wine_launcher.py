@@ -95,26 +95,31 @@ class DoubleClick(WineTestCase):
             self.assertEqual(prog.settings(), f"[Execute]\nValue={stored}\n")
 
     def test_a_folder_whose_path_is_longer_than_max_path_binds_whole(self):
-        deep = self.desk.tmp / "deep"
-        for letter in "abcde":
+        # Folders of 50 letters down to just below MAX_PATH, and a last one that passes it (Wine's
+        # browser lists no folder whose own path is longer than that).
+        top = deep = self.desk.tmp / "deep"
+        for letter in "abcdefgh":
+            if len(self.desk.windows_path(deep / (letter * 50))) >= 250:
+                break
             deep = deep / (letter * 50)
+        deep = deep / ("z" * (270 - len(self.desk.windows_path(deep))))
         deep.mkdir(parents=True)
         target = self.desk.windows_path(deep)
-        self.assertGreater(len(target), 260)
         prog = self.start("[Execute]\nValue=C:\\old.txt\n")
         self.drawn(prog)
         prog.choose(GRIP, "Shortcut For", "Directory")
         dialog = prog.dialog("Browse for Folder")
-        # Through Wine's tree by keys: "/" below Desktop, then each folder by its name (typed) or as
-        # the only child (Right opens a folder, Right again goes to its first child).
+        # Through Wine's tree by keys: "/" below Desktop, each folder down to "deep" by its name
+        # (typed), the ones below it as the only child (Right opens a folder, Right again goes to
+        # its first child).
         self.desk.key("Down", "Right")
-        for name in ("tmp", self.desk.tmp.name, "deep"):
+        for name in top.relative_to("/").parts:
             self.desk.x("xdotool", "type", "--delay", "40", name)
             time.sleep(2 * PACE)  # the tree's search by typed letters ends after a pause
-            self.desk.key("Right", *(["Right"] if name == "deep" else []))
-        self.desk.key(*["Right", "Right"] * 4, "Return")
+            self.desk.key("Right")
+        self.desk.key("Right", *["Right", "Right"] * (len(deep.relative_to(top).parts) - 1), "Return")
         wait_for(lambda: dialog not in [w for w, _ in self.desk.windows_of(prog.pid)], TIMEOUT, "the browser to close")
-        self.assertEqual(prog.settings(), f"[Execute]\nValue={target}\n")
+        self.assertEqual(prog.settings(), f"[Execute]\nValue={target}\n", f"{len(target)} characters")
 
     def test_nothing_bound_opens_nothing_and_still_clicks(self):
         prog = self.start()
