@@ -177,6 +177,7 @@ void FigureWidget::changeEvent(QEvent* event) {
 
 bool FigureWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr*) {
     if (const auto afterGrab = x11::FocusBackAfterGrab(eventType, message)) focusBackAfterGrab_ = *afterGrab;
+    if (x11::WindowStateChangedEvent(eventType, message)) x11::DropAttentionState(windowHandle());
     return false;
 }
 

@@ -13,6 +13,8 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/WindowBox.h"
+
 namespace x11 {
 namespace {
 
@@ -48,6 +50,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+constexpr std::uint32_t kStateRemove = 0;      // _NET_WM_STATE_REMOVE
 constexpr std::uint32_t kStateAdd = 1;         // _NET_WM_STATE_ADD
 constexpr std::uint32_t kFromApplication = 1;  // source indication: a normal application
 
@@ -142,15 +145,15 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos) {
 
 void Configure(QWindow* window, QRect root) {
     xcb_connection_t* c = Connection();
-    if (!c || !window) return;
+    const auto box = ToWindowBox(root.x(), root.y(), root.width(), root.height());
+    if (!c || !window || !box) return;
     constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kGravity = 512, kStaticGravity = 10;
-    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, std::uint32_t(root.x()), std::uint32_t(root.y()),
-                               std::uint32_t(root.width()), std::uint32_t(root.height())};
+    const auto x = std::uint32_t(std::int32_t(box->x)), y = std::uint32_t(std::int32_t(box->y));
+    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, x, y, box->width, box->height};
     hints[17] = kStaticGravity;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    const std::uint32_t values[] = {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(root.width()),
-                                    std::uint32_t(root.height())};
+    const std::uint32_t values[] = {x, y, box->width, box->height};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(c);
@@ -232,6 +235,33 @@ std::uint32_t CompositorSelection() {
     int number = 0;
     DefaultScreen(c, &number);
     return Atom(c, ("_NET_WM_CM_S" + std::to_string(number)).c_str());
+}
+
+bool WindowStateChangedEvent(const QByteArray& eventType, const void* message) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    xcb_connection_t* c = Connection();
+    return c && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == Atom(c, "_NET_WM_STATE");
+}
+
+void DropAttentionState(QWindow* window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window) return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t attention = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool marked = false;
+    if (reply && reply->format == 32) {
+        const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto* end = states + xcb_get_property_value_length(reply) / 4;
+        marked = std::find(states, end, attention) != end;
+    }
+    std::free(reply);
+    if (!marked) return;
+    AskWindowManager(c, id, Atom(c, "_NET_WM_STATE"), {kStateRemove, attention, 0, kFromApplication});
+    xcb_flush(c);
 }
 
 std::optional<bool> FocusBackAfterGrab(const QByteArray& eventType, const void* message) {

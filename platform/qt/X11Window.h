@@ -27,7 +27,8 @@ void SetOpacity(QWindow* window, unsigned char alpha);
 bool StartWindowManagerMove(QWindow* window, QPoint rootPos);
 // Asks for the window at `root` (root window pixels): the window manager, if any, decides.
 // The size hints go with it, without the resize steps Qt asks for at a fractional scale
-// (they would round the size to an even number of pixels).
+// (they would round the size to an even number of pixels). A size that is no window size
+// (see x11::ToWindowBox) is never sent.
 void Configure(QWindow* window, QRect root);
 // Where the window's top-left corner is on the root window, asked of the X server.
 std::optional<QPoint> RootPosition(QWindow* window);
@@ -44,6 +45,12 @@ std::vector<QRect> Monitors();
 bool MonitorsChangedEvent(const QByteArray& eventType, const void* message);
 // The screen's _NET_WM_CM_Sn selection: a compositing manager owns it while it runs.
 std::uint32_t CompositorSelection();
+
+// Whether an X event tells that the window's _NET_WM_STATE has changed.
+bool WindowStateChangedEvent(const QByteArray& eventType, const void* message);
+// Takes the window's "demands attention" state off, if a window manager has set it: the figure
+// never asks for attention, yet kwin marks every window that it does not focus on map.
+void DropAttentionState(QWindow* window);
 
 // For an X FocusIn event (else nullopt): whether it only gives the focus back after a grab
 // ended (a window manager's move loop, a menu), rather than the user coming to the window.

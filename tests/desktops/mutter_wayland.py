@@ -2,8 +2,9 @@
 """The figure on GNOME's Wayland session: mutter as a headless Wayland compositor, the program on
 its Xwayland, the mouse driven through mutter's RemoteDesktop D-Bus interface (XTest does not
 reach Wayland input). Checks that a left, right and middle drag each end where the button is
-released, that a plain right click opens the menu and whether Escape through mutter's remote
-keyboard closes it (not yet: reported as a known fault), the window's states, and the position at a pixel ratio of 2.
+released, that a plain right click opens the menu, that the open menu takes the keyboard (Escape
+closes it, the arrow keys and Return choose), the window's states (no attention asked when it
+appears), and the position at a pixel ratio of 2.
 
     sudo /usr/bin/python3 tests/desktops/mutter_wayland.py [path/to/figurine]
 
@@ -22,10 +23,11 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
+import x11  # noqa: E402
 from harness import wait_for  # noqa: E402
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
-KEYS = {"Escape": 1, "Return": 28, "Right": 106, "Down": 108}  # evdev codes
+KEYS = {"Escape": 1, "Return": 28, "Shift_L": 42, "Right": 106, "Down": 108}  # evdev codes
 STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
 SKIPPED = 77  # the exit status ctest reads as a skip
 
@@ -53,14 +55,19 @@ def in_private_namespaces():
         sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env))
 
 
-class RemoteMouse:
-    """A pointer of mutter's RemoteDesktop session: relative motion and buttons.
+class RemoteInput:
+    """A pointer and a keyboard of mutter's RemoteDesktop session: relative motion, buttons, keys.
 
     Xwayland learns where the pointer is only while it is over one of its windows, so its reading
     says nothing about where mutter has the pointer (it starts near the top left corner while
     Xwayland says the middle of the screen). The pointer is pushed into the top left corner first,
     where the screen's edge stops it; from there relative motion counts exactly (mutter applies no
-    acceleration to it)."""
+    acceleration to it).
+
+    mutter adds the session's keyboard to its seat only with the first key, and Xwayland takes up a
+    keyboard only once the seat has one: that first press reaches no X client (xev sees its release
+    alone). So a Shift is tapped at the start, and the keys count from when Xwayland lists its
+    keyboard."""
 
     def __init__(self, desk):
         from gi.repository import Gio
@@ -74,6 +81,9 @@ class RemoteMouse:
         self.session.call_sync("Start", None, 0, -1)
         self._call("NotifyPointerMotionRelative", "(dd)", -100000.0, -100000.0)
         self.at = (0, 0)
+        self.key("Shift_L")
+        wait_for(lambda: any(d.startswith("xwayland-keyboard") for d in x11.input_devices(desk.display)),
+                 what="Xwayland to take up the remote keyboard")
 
     def _call(self, method, signature, *args):
         from gi.repository import GLib
@@ -113,6 +123,7 @@ def main():
     in_private_namespaces()
     import harness
     from harness import Desktop
+    from test_placement import SCALE_50
     from test_window import GRIP, HEIGHT, WIDTH, position
 
     if len(sys.argv) > 1:
@@ -124,11 +135,16 @@ def main():
                               stdout=subprocess.DEVNULL, stderr=open(run / "mutter.log", "wb"))
     failures = []
 
-    def check(what, ok, known_fault=False):
-        """known_fault: a fault found and not mended yet, reported without failing the run."""
-        print(("ok    " if ok else "KNOWN " if known_fault else "FAIL  ") + what)
-        if not ok and not known_fault:
+    def check(what, ok):
+        print(("ok    " if ok else "FAIL  ") + what)
+        if not ok:
             failures.append(what)
+
+    def comes(predicate, what):
+        try:
+            return bool(wait_for(predicate, what=what))
+        except harness.HarnessError:
+            return False
 
     try:
         sockets = wait_for(lambda: sorted(Path("/tmp/.X11-unix").glob("X*")), 20, "mutter's Xwayland")
@@ -137,11 +153,12 @@ def main():
         cookies = wait_for(lambda: sorted(run.glob(".mutter-Xwaylandauth.*")), 20, "mutter's Xauthority file")
         os.environ["XAUTHORITY"] = str(cookies[0])  # for the checks' own connections
         with Desktop(wm=False, server=None, display=display, xauthority=str(cookies[0])) as desk:
-            mouse = RemoteMouse(desk)
+            mouse = RemoteInput(desk)
             prog = desk.start_program(position(400, 300))
             g = wait_for(lambda: prog.geometry(), what="the window")
             check(f"placed at (400, 300): {tuple(g)}", tuple(g) == (400, 300, WIDTH, HEIGHT))
             time.sleep(1)
+            check(f"no attention asked when it appears: {sorted(prog.state())}", "DEMANDS_ATTENTION" not in prog.state())
             for button, travel in [(1, (237, 141)), (3, (-151, 173)), (2, (311, -97))]:
                 g = prog.geometry()
                 mouse.drag(prog.to_screen(*GRIP), travel, button)
@@ -152,22 +169,24 @@ def main():
                 check(f"button {button} drags by {travel}: {(moved.x - g.x, moved.y - g.y)}",
                       (moved.x - g.x, moved.y - g.y) == travel)
                 check(f"button {button}: the drag ends on release", prog.geometry() == moved)
-            mouse.move_to(*prog.to_screen(*GRIP))
-            mouse.button(3, True)
-            mouse.button(3, False)
-            try:
-                wait_for(lambda: desk.popups_of(prog.pid), what="the menu")
-                check("a right click opens the menu", True)
-            except harness.HarnessError:
-                check("a right click opens the menu", False)
-            # The open menu gets no keys here: mutter lets no Xwayland client grab the keyboard, and
-            # a click beside the figure reaches no X window that could close the menu either.
+
+            def menu_opened():
+                mouse.move_to(*prog.to_screen(*GRIP))
+                mouse.button(3, True)
+                mouse.button(3, False)
+                return comes(lambda: desk.popups_of(prog.pid), "the menu")
+
+            def menu_closed():
+                return comes(lambda: not desk.popups_of(prog.pid), "the menu to close")
+
+            check("a right click opens the menu", menu_opened())
             mouse.key("Escape")
-            try:
-                wait_for(lambda: not desk.popups_of(prog.pid), what="the menu to close")
-                check("Escape closes the menu", True)
-            except harness.HarnessError:
-                check("Escape closes the menu", False, known_fault=True)
+            check("Escape closes the menu", menu_closed())
+            g = prog.geometry()
+            half = (g.x + 39, g.y + 93, 79, 187)  # 50 % around the same centre
+            check("the menu opens again", menu_opened())
+            mouse.key(*SCALE_50)
+            check("the arrow keys and Return choose 50 %", menu_closed() and comes(lambda: prog.geometry() == half, f"the window at {half}"))
             states = prog.state()
             check(f"stays on top, no taskbar entry: {sorted(states)}", {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"} <= states)
             prog.signal(9)

@@ -1,8 +1,8 @@
 """The few X requests the command-line tools cannot make, through libX11 and libXext with ctypes.
 
-Selection owners (is a window manager or a compositor running), the X shape of a window and the
-pixels of a screen area. Every call opens its own connection and closes it again, so nothing here
-holds state between calls. X protocol errors (a window that has just gone away) are raised as
+Selection owners (is a window manager or a compositor running), the X shape of a window, the
+pixels of a screen area and the server's input devices. Every call opens its own connection and
+closes it again, so nothing here holds state between calls. X protocol errors (a window that has just gone away) are raised as
 XError instead of ending the process, which is what Xlib's default error handler would do.
 """
 
@@ -67,6 +67,12 @@ _xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, cty
 _xext.XShapeQueryExtents.argtypes = [ctypes.c_void_p, Window] + [
     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
     ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)] * 2
+
+
+class _XDeviceInfo(ctypes.Structure):
+    _fields_ = [("id", ctypes.c_ulong), ("type", Atom), ("name", ctypes.c_char_p), ("num_classes", ctypes.c_int),
+                ("use", ctypes.c_int), ("inputclassinfo", ctypes.c_void_p)]
+
 
 _errors = []
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
@@ -157,6 +163,23 @@ def cut_by_alpha(display_name, windows):
     def smallest(kind):
         return min(shape_area(display_name, window, kind) for window in windows)
     return smallest(SHAPE_INPUT) < smallest(SHAPE_BOUNDING)
+
+
+def input_devices(display_name):
+    """The names of the server's input devices (XInput), as `xinput list` shows them."""
+    xi = ctypes.CDLL(ctypes.util.find_library("Xi") or "libXi.so.6")
+    xi.XListInputDevices.restype = ctypes.POINTER(_XDeviceInfo)
+    xi.XListInputDevices.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
+    xi.XFreeDeviceList.argtypes = [ctypes.POINTER(_XDeviceInfo)]
+    with _Connection(display_name) as c:
+        count = ctypes.c_int()
+        devices = xi.XListInputDevices(c.dpy, ctypes.byref(count))
+        c.check("ListInputDevices")
+        if not devices:
+            return []
+        names = [devices[i].name.decode(errors="replace") for i in range(count.value)]
+        xi.XFreeDeviceList(devices)
+        return names
 
 
 class Image:

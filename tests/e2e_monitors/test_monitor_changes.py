@@ -87,19 +87,35 @@ class MonitorChecks:
 
     def settled(self, prog, expected, what):
         """Waits until the window is wholly on the monitors and shown there (with no window manager:
-        at `expected`, in root pixels), and stays so; prints how long that took."""
+        at `expected`, in root pixels), and stays so; prints how long that took.
+
+        A window manager answers a monitor change as the figure does, each at its own moment: the
+        window may pass through the window manager's place on its way to the rule's (mutter: at
+        253,1426 for a few milliseconds before 1762,260 when DUMMY1 goes below DUMMY0), or be moved
+        by the window manager just after the figure has been shown where it was. So a place counts
+        once it is still the window's half a second after it was read, wholly on the monitors, with
+        the figure shown there; a window that kept moving never comes to rest."""
         began = time.monotonic()
+        shown_at = None  # when the place was read
         if self.WM:
-            g = wait_for(lambda: (g := prog.geometry()) and self.wholly_on_the_monitors(g) and g,
-                         what=f"{what}: the window wholly on {self.monitors()}")
+            def at_rest():
+                nonlocal shown_at
+                g = prog.geometry()
+                if not (self.wholly_on_the_monitors(g) and figure_shown(self.desk, g)):
+                    return None
+                shown_at = time.monotonic()
+                time.sleep(0.5)
+                return prog.geometry() == g and g
+
+            g = wait_for(at_rest, what=f"{what}: the window at rest, wholly on {self.monitors()} and shown there")
         else:
             g = prog.wait_geometry(expected, what)
-        wait_for(lambda: figure_shown(self.desk, g), what=f"the figure shown at {tuple(g)}")
-        print(f"\n  {self.WM or 'no window manager'}: {what}: {time.monotonic() - began:.2f} s, at {tuple(g)}",
+            wait_for(lambda: figure_shown(self.desk, g), what=f"the figure shown at {tuple(g)}")
+            shown_at = time.monotonic()
+            time.sleep(0.5)
+            self.assertEqual(prog.geometry(), g, "nothing else moves")
+        print(f"\n  {self.WM or 'no window manager'}: {what}: {shown_at - began:.2f} s, at {tuple(g)}",
               file=sys.stderr, end="")
-        self.assertTrue(self.wholly_on_the_monitors(g), f"{tuple(g)} on {self.monitors()}")
-        time.sleep(0.5)
-        self.assertEqual(prog.geometry(), g, "nothing else moves")
         return g
 
     def test_restore_onto_the_second_monitor_only_while_it_is_there(self):
@@ -155,11 +171,6 @@ class Openbox(MonitorChecks, unittest.TestCase):
 
 class MutterX11(MonitorChecks, unittest.TestCase):
     WM = "mutter"
-
-    # mutter keeps the window on DUMMY1 below DUMMY0 (at 253,1426, wholly on it), but in one run of
-    # two the root grab there showed no figure: cause not found yet.
-    test_the_second_monitor_moved_away = unittest.skip("mutter: the grab below DUMMY0 shows no figure in one run of two")(
-        MonitorChecks.test_the_second_monitor_moved_away)
 
 
 if __name__ == "__main__":

@@ -32,8 +32,6 @@ MATRIX = {
     "I3": ("i3", False, True),
     "MutterX11": ("mutter", False, False),
 }
-# kwin_x11 marks a window that appears without the focus as wanting attention all the same.
-ASKS_ATTENTION = {"kwin_x11"}
 
 
 def installed(wm):
@@ -66,9 +64,8 @@ class WorkspaceChecks:
         self.assertEqual(self.desk.property(prog.window, "_NET_WM_DESKTOP"), [ALL_DESKTOPS])
         g = prog.wait_geometry((400, 300, WIDTH, HEIGHT))
         wait_for(lambda: figure_shown(self.desk, g), what="the figure on workspace 1")
-        if self.WM not in ASKS_ATTENTION:
-            time.sleep(0.5)  # a window manager marks it soon after the map, if at all
-            self.assertNotIn("DEMANDS_ATTENTION", prog.state())
+        time.sleep(0.5)  # a window manager marks it soon after the map, if at all
+        self.assertNotIn("DEMANDS_ATTENTION", prog.state())
         self.switch_to(1)
         self.addCleanup(self.switch_to, 0)
         wait_for(lambda: not witness_shown(self.desk), what="the other window to leave with workspace 1")
