@@ -3,6 +3,7 @@ bus): while the session is locked the figure draws nothing; after the unlock it 
 session was locked before the program started, when a change only invalidates the value (it is read
 again), the menu of a paused figure, and a map request lost while the session was locked."""
 
+import sys
 import time
 import unittest
 
@@ -41,6 +42,8 @@ class SessionLock(DesktopTestCase):
                 drawn, wakeups = watch(drawing, prog.pid, SECONDS_LOCKED)
                 self.assertEqual(drawn, [], "seconds with a frame drawn while the session was locked")
                 self.assertLessEqual(wakeups, SECONDS_LOCKED, f"wake-ups in {SECONDS_LOCKED} s of a locked session")
+                print(f"\n{type(self).__name__}: {wakeups} wake-ups in {SECONDS_LOCKED} s of a locked session "
+                      f"(locked at start: {locked_at_start})", file=sys.stderr)
                 self.login.lock(False)
                 wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
                 self.stop(prog)
