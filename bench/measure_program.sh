@@ -6,8 +6,9 @@
 #
 #   bench/measure_program.sh BUILD_DIR      (BUILD_DIR holds figurine and bench/bare_window)
 #
-# Environment knobs: MEASURE_SECONDS (30), WARMUP_SECONDS (3), RUNS (5),
-# MEASURE_SEQUENTIAL=1 runs the four CPU conditions one after another instead of side by side,
+# Environment knobs: MEASURE_SECONDS (30), WARMUP_SECONDS (3), RUNS (5), ROUNDS (3: rounds of
+# the four CPU conditions, medians reported), MEASURE_SEQUENTIAL=1 runs the four CPU conditions
+# one after another instead of side by side, MEASURE_CPU_ONLY=1 skips start-up and menu times,
 # MEASURE_KEEP=1 keeps the scratch folder (logs of every process).
 set -euo pipefail
 
@@ -18,6 +19,7 @@ BARE=$BUILD/bench/bare_window
 SECONDS_PER_WINDOW=${MEASURE_SECONDS:-30}
 WARMUP=${WARMUP_SECONDS:-3}
 RUNS=${RUNS:-5}
+ROUNDS=${ROUNDS:-3}
 for tool in Xvfb openbox xcompmgr xdotool xwininfo xprop python3; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
@@ -87,17 +89,30 @@ def memory(pid):
         kb = {k: int(v.split()[0]) for k, v in (l.split(":", 1) for l in f) if k in ("VmRSS", "VmHWM")}
     return kb["VmRSS"] / 1024, kb["VmHWM"] / 1024
 
+def switches(pid):
+    """Context switches of every thread of the process so far: each is a wake-up or a preemption."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+        except FileNotFoundError:
+            pass
+    return total
+
 def cpu(seconds, prefix, *named):
-    """CPU of each name=pid over the window as % of one core; memory of the first at the end."""
+    """CPU of each name=pid over the window as % of one core; wake-ups a second and memory of the
+    first at the end."""
     pids = dict(n.split("=") for n in named)
+    first = next(iter(pids.values()))
     hz = os.sysconf("SC_CLK_TCK")
-    t0, before = time.monotonic(), {n: ticks(p) for n, p in pids.items()}
+    t0, before, woken = time.monotonic(), {n: ticks(p) for n, p in pids.items()}, switches(first)
     time.sleep(float(seconds))
-    t1, after = time.monotonic(), {n: ticks(p) for n, p in pids.items()}
+    t1, after, woken = time.monotonic(), {n: ticks(p) for n, p in pids.items()}, switches(first) - woken
     for n in pids:
         print(f"{prefix}.{n}.cpu={100 * (after[n] - before[n]) / hz / (t1 - t0):.3f}")
-    rss, hwm = memory(next(iter(pids.values())))
-    print(f"{prefix}.rss={rss:.1f}\n{prefix}.hwm={hwm:.1f}")
+    rss, hwm = memory(first)
+    print(f"{prefix}.rss={rss:.1f}\n{prefix}.hwm={hwm:.1f}\n{prefix}.wakeups={woken / (t1 - t0):.2f}")
 
 def shape_extent(wid):
     """Width x height of the window's bounding shape, None while it has no shape at all."""
@@ -251,9 +266,9 @@ PY
   kill -TERM "$pid"; wait "$pid" || true
 }
 
-# cpu_condition COMPOSITOR SCALE: one desktop; the figure, then the bare window of the same size.
+# cpu_condition COMPOSITOR SCALE ROUND: one desktop; the figure, then the bare window of the same size.
 cpu_condition() {
-  local compositor=$1 scale=$2 dir=$WORK/cpu-$1-$2 display key=c$1.s$2
+  local compositor=$1 scale=$2 dir=$WORK/cpu-$1-$2-$3 display key=r$3.c$1.s$2
   display=$(start_desktop "$dir" "$compositor")
   mkdir -p "$dir/$key.figure/config"
   prepared_settings "$scale" >"$dir/$key.figure/config/figurine.ini"
@@ -305,26 +320,30 @@ menu_times() {
 started=$(date +%s)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 conditions=("0 1" "0 2" "1 1" "1 2")
-if [[ -n ${MEASURE_SEQUENTIAL:-} ]]; then
-  for c in "${conditions[@]}"; do
-    note "CPU and memory, compositor/scale $c"
-    cpu_condition $c >"$RESULTS/cpu-${c// /-}.txt"
-  done
-else
-  # Separate X servers on a many-core machine: the conditions do not share a process.
-  note "CPU and memory: four conditions side by side, $((2 * (SECONDS_PER_WINDOW + WARMUP + 1))) s"
-  jobs_started=()
-  for c in "${conditions[@]}"; do
-    cpu_condition $c >"$RESULTS/cpu-${c// /-}.txt" &
-    jobs_started+=($!)
-  done
-  for job in "${jobs_started[@]}"; do wait "$job"; done
+for ((round = 0; round < ROUNDS; round++)); do
+  if [[ -n ${MEASURE_SEQUENTIAL:-} ]]; then
+    for c in "${conditions[@]}"; do
+      note "round $((round + 1)) of $ROUNDS: CPU and memory, compositor/scale $c"
+      cpu_condition $c "$round" >"$RESULTS/cpu-${c// /-}-$round.txt"
+    done
+  else
+    # Separate X servers on a many-core machine: the conditions do not share a process.
+    note "round $((round + 1)) of $ROUNDS: CPU and memory, four conditions side by side, $((2 * (SECONDS_PER_WINDOW + WARMUP + 1))) s"
+    jobs_started=()
+    for c in "${conditions[@]}"; do
+      cpu_condition $c "$round" >"$RESULTS/cpu-${c// /-}-$round.txt" &
+      jobs_started+=($!)
+    done
+    for job in "${jobs_started[@]}"; do wait "$job"; done
+  fi
+done
+if [[ -z ${MEASURE_CPU_ONLY:-} ]]; then
+  note "start-up times, $RUNS starts each"
+  startup_times >"$RESULTS/startup.txt"
+  note "context menu, $RUNS openings without and with a compositor"
+  menu_times 0 >"$RESULTS/menu-0.txt"
+  menu_times 1 >"$RESULTS/menu-1.txt"
 fi
-note "start-up times, $RUNS starts each"
-startup_times >"$RESULTS/startup.txt"
-note "context menu, $RUNS openings without and with a compositor"
-menu_times 0 >"$RESULTS/menu-0.txt"
-menu_times 1 >"$RESULTS/menu-1.txt"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 mkdir -p "$REPO/out"
@@ -355,63 +374,85 @@ print("- CPU: (utime+stime) delta from /proc/PID/stat over ${SECONDS_PER_WINDOW}
       " $( [[ -n ${MEASURE_SEQUENTIAL:-} ]] && echo 'conditions one after another' || echo 'the four conditions side by side, each on its own X server')")
 print("- targets are printed beside the figures; nothing here passes or fails\n")
 
-print("## CPU, % of one core\n")
-print("| desktop | scale | figure | target | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | target | xcompmgr, figure | xcompmgr, bare window | openbox, figure | figure + X server + compositor | target | figure cut out by |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-total_targets = {(0, 1): "<= 1.6", (1, 1): "<= 1.0", (1, 2): "<= 1.8"}
-for c in (0, 1):
-    for s in (1, 2):
-        k = f"c{c}.s{s}"
-        fx, bx = v.get(f"{k}.figure.xvfb.cpu"), v.get(f"{k}.bare.xvfb.cpu")
-        caused = fx - bx if fx is not None and bx is not None else None
-        comp = c == 1
-        parts = [v.get(f"{k}.figure.program.cpu"), caused]
-        if comp:
-            fc, bc = v.get(f"{k}.figure.xcompmgr.cpu"), v.get(f"{k}.bare.xcompmgr.cpu")
-            parts.append(fc - bc if fc is not None and bc is not None else None)
-        total = sum(parts) if None not in parts else None
-        print(f"| {'xcompmgr' if comp else 'none'} | {100 * s}% | {f(v.get(f'{k}.figure.program.cpu'))} | "
-              f"<= {0.5 * s:.1f} | {f(v.get(f'{k}.bare.program.cpu'))} | {f(fx)} | {f(bx)} | {f(caused)} | "
-              f"{'<= 1.0' if comp and s == 1 else '-'} | "
-              f"{f(v.get(f'{k}.figure.xcompmgr.cpu')) if comp else '-'} | {f(v.get(f'{k}.bare.xcompmgr.cpu')) if comp else '-'} | "
-              f"{f(v.get(f'{k}.figure.openbox.cpu'))} | {f(total)} | {total_targets.get((c, s), '-')} | "
-              f"{v.get(f'{k}.figure.cut', 'n/a')} |")
+def med(key):
+    """Median over the rounds; None where no round has the value."""
+    xs = [v[f"r{r}.{key}"] for r in range($ROUNDS) if isinstance(v.get(f"r{r}.{key}"), float)]
+    return statistics.median(xs) if xs else None
 
-print("\n## Memory, MiB (VmRSS at the end of the window; VmHWM = peak)\n")
+def each(key):
+    return " ".join(f(v.get(f"r{r}.{key}")) for r in range($ROUNDS))
+
+def minus(a, b):
+    return a - b if a is not None and b is not None else None
+
+# (compositor, scale, key prefix, desktop name) of the four conditions
+CONDITIONS = [(c, s, f"c{c}.s{s}", "xcompmgr" if c else "none") for c in (0, 1) for s in (1, 2)]
+
+print(f"## CPU, % of one core (median of $ROUNDS rounds)\n")
+print("| desktop | scale | figure | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | xcompmgr caused by figure | openbox, figure | figure + X server + compositor | each round | target | figure cut out by |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+total_targets = {(0, 1): "<= 0.8", (1, 1): "<= 0.6", (1, 2): "<= 1.2"}
+for c, s, k, desktop in CONDITIONS:
+    comp = c == 1
+    # Each round's total, then their median (the parts' medians need not add up to it).
+    totals = []
+    for r in range($ROUNDS):
+        g = lambda key: v.get(f"r{r}.{k}.{key}") if isinstance(v.get(f"r{r}.{k}.{key}"), float) else None
+        parts = [g("figure.program.cpu"), minus(g("figure.xvfb.cpu"), g("bare.xvfb.cpu"))]
+        if comp:
+            parts.append(minus(g("figure.xcompmgr.cpu"), g("bare.xcompmgr.cpu")))
+        totals.append(sum(parts) if None not in parts else None)
+    good = [t for t in totals if t is not None]
+    total = statistics.median(good) if good else None
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.program.cpu'))} | "
+          f"{f(med(f'{k}.bare.program.cpu'))} | {f(med(f'{k}.figure.xvfb.cpu'))} | {f(med(f'{k}.bare.xvfb.cpu'))} | "
+          f"{f(minus(med(f'{k}.figure.xvfb.cpu'), med(f'{k}.bare.xvfb.cpu')))} | "
+          f"{f(minus(med(f'{k}.figure.xcompmgr.cpu'), med(f'{k}.bare.xcompmgr.cpu'))) if comp else '-'} | "
+          f"{f(med(f'{k}.figure.openbox.cpu'))} | {f(total)} | {' '.join(f(t) for t in totals)} | "
+          f"{total_targets.get((c, s), '-')} | {v.get(f'r0.{k}.figure.cut', 'n/a')} |")
+
+print(f"\n## Wake-ups of the program, a second (context switches of all its threads; median of $ROUNDS rounds)\n")
+print("| desktop | scale | figure | each round | target | bare window |")
+print("|---|---|---|---|---|---|")
+for c, s, k, desktop in CONDITIONS:
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.wakeups'), 1)} | "
+          f"{each(f'{k}.figure.wakeups')} | <= 16 | {f(med(f'{k}.bare.wakeups'), 1)} |")
+
+print(f"\n## Memory, MiB (VmRSS at the end of the window; VmHWM = peak; median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure RSS | figure peak | target | bare window RSS | bare window peak |")
 print("|---|---|---|---|---|---|---|")
-for c in (0, 1):
-    for s in (1, 2):
-        k = f"c{c}.s{s}"
-        print(f"| {'xcompmgr' if c else 'none'} | {100 * s}% | {f(v.get(f'{k}.figure.rss'), 1)} | {f(v.get(f'{k}.figure.hwm'), 1)} | "
-              f"<= {f(v.get(f'{k}.bare.rss', math.nan) + 5, 1) + ' (bare + 5)' if s == 1 else 34} | "
-              f"{f(v.get(f'{k}.bare.rss'), 1)} | {f(v.get(f'{k}.bare.hwm'), 1)} |")
+for c, s, k, desktop in CONDITIONS:
+    print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.rss'), 1)} | {f(med(f'{k}.figure.hwm'), 1)} | "
+          f"<= {28.6 if s == 1 else 29.4} | {f(med(f'{k}.bare.rss'), 1)} | {f(med(f'{k}.bare.hwm'), 1)} |")
 
-print(f"\n## Start-up, ms from process start (median of $RUNS; no compositor)\n")
-print("| measure | median | each start | target |")
-print("|---|---|---|---|")
-bare, bare_all = runs("start.bare", "map")
-rows = [("first window mapped, bare window", bare, bare_all, "-")]
-for name, label in (("empty", "empty settings folder"), ("prepared", "prepared settings file")):
-    m, xs = runs(f"start.{name}", "map")
-    rows.append((f"first window mapped, figure, {label}", m, xs, f"<= 1.3 x bare = {f(1.3 * bare, 0)}"))
-for name, label in (("empty", "empty settings folder"), ("prepared", "prepared settings file")):
-    m, xs = runs(f"start.{name}", "frame")
-    rows.append((f"first frame, figure, {label}", m, xs, "-"))
-for label, m, xs, target in rows:
-    print(f"| {label} | {f(m, 0)} | {' '.join(f(x, 0) for x in xs)} | {target} |")
+if "start.bare.0.map" in v:  # not with MEASURE_CPU_ONLY
+    print(f"\n## Start-up, ms from process start (median of $RUNS; no compositor)\n")
+    print("| measure | median | each start | target |")
+    print("|---|---|---|---|")
+    bare, bare_all = runs("start.bare", "map")
+    rows = [("first window mapped, bare window", bare, bare_all, "-")]
+    for name, label in (("empty", "empty settings folder"), ("prepared", "prepared settings file")):
+        m, xs = runs(f"start.{name}", "map")
+        rows.append((f"first window mapped, figure, {label}", m, xs, f"<= 1.3 x bare = {f(1.3 * bare, 0)}"))
+    for name, label in (("empty", "empty settings folder"), ("prepared", "prepared settings file")):
+        m, xs = runs(f"start.{name}", "frame")
+        rows.append((f"first frame, figure, {label}", m, xs, "-"))
+    for label, m, xs, target in rows:
+        print(f"| {label} | {f(m, 0)} | {' '.join(f(x, 0) for x in xs)} | {target} |")
 
-print(f"\n## Context menu, ms from the right-button release to the popup mapped (median of $RUNS)\n")
-print("| desktop | median | each opening | of which: the release command itself | target |")
-print("|---|---|---|---|---|")
-for c in (0, 1):
-    m, xs = runs(f"menu.c{c}", "open")
-    r, _ = runs(f"menu.c{c}", "release_cmd")
-    print(f"| {'xcompmgr' if c else 'none'} | {f(m, 0)} | {' '.join(f(x, 0) for x in xs)} | {f(r, 0)} | <= 100 |")
+    print(f"\n## Context menu, ms from the right-button release to the popup mapped (median of $RUNS)\n")
+    print("| desktop | median | each opening | of which: the release command itself | target |")
+    print("|---|---|---|---|---|")
+    for c in (0, 1):
+        m, xs = runs(f"menu.c{c}", "open")
+        r, _ = runs(f"menu.c{c}", "release_cmd")
+        print(f"| {'xcompmgr' if c else 'none'} | {f(m, 0)} | {' '.join(f(x, 0) for x in xs)} | {f(r, 0)} | <= 100 |")
 
 print("""
 ## How
 
+- Wake-ups: voluntary and involuntary context switches of all the program's threads over the window
+  (/proc/PID/task/*/status), a second.
 - X server caused by figure = Xvfb's CPU with the figure running minus Xvfb's CPU with the bare window
   of the same size, on the same X server, measured one after the other.
 - The bare window is bench/bare_window: a frameless Qt Widgets window, 158x374 (316x748 at 200%), no drawing.

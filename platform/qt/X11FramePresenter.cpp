@@ -11,6 +11,7 @@
 #include <xcb/xfixes.h>
 
 #include "platform/qt/X11Window.h"
+#include "platform/x11/ChangedTiles.h"
 
 X11FramePresenter::~X11FramePresenter() {
     if (!connection_) return;
@@ -40,6 +41,14 @@ bool X11FramePresenter::Attach(QWindow* window) {
     root_ = geometry->root;
     std::free(geometry);
     std::free(xfixes);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr);
+    eventMask_ = attributes ? attributes->your_event_mask : std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
+    std::free(attributes);
+    // No background: where a new shape uncovers the window, what it held there stays until the
+    // frame's copy right after, never the background's colour (black where it is pixel 0).
+    const std::uint32_t noBackground[] = {XCB_BACK_PIXMAP_NONE};
+    xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, noBackground);
     QCoreApplication::instance()->installNativeEventFilter(this);
     // No exposure events back for every copy: the source is never obscured.
     const std::uint32_t noExposures[] = {0};
@@ -63,7 +72,7 @@ bool X11FramePresenter::Attach(QWindow* window) {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr);
-    compositing_ = owner && owner->owner != XCB_NONE;
+    mode_ = PresenterMode(owner && owner->owner != XCB_NONE, int(kept_.size()));
     std::free(owner);
     return true;
 }
@@ -72,7 +81,7 @@ void X11FramePresenter::DropFrames() {
     for (Kept& kept : kept_) {
         if (kept.pixmap) xcb_free_pixmap(connection_, kept.pixmap);
         if (kept.region) xcb_xfixes_destroy_region(connection_, kept.region);
-        if (kept.change) xcb_xfixes_destroy_region(connection_, kept.change);
+        if (kept.changeGc) xcb_free_gc(connection_, kept.changeGc);
         kept = {};
     }
     std::vector<std::uint32_t>().swap(before_);
@@ -81,7 +90,7 @@ void X11FramePresenter::DropFrames() {
     keptCount_ = 0;
     current_ = holds_ = -1;
     xcb_xfixes_set_region(connection_, hull_, 0, nullptr);
-    hullShown_ = false;
+    mode_.GenerationDropped();
     frameKnown_ = false;  // the window manager sizes its frame anew as well
 }
 
@@ -113,8 +122,8 @@ void X11FramePresenter::Show(figure::FrameKey key, const figure::Bitmap& pixels,
     }
     if (!kept_[std::size_t(key.cell)].pixmap) Keep(key.cell, pixels, width, height, opaque);
     current_ = key.cell;
-    if (compositorArrived_) SetCompositing(true);
-    Reshape();
+    if (mode_.TakeArrivedCompositor()) EnterCompositorPath();
+    Reshape(true);
     Draw();
 }
 
@@ -128,24 +137,15 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     Upload(kept.pixmap, pixels, width, height);
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(opaque.size());
-    int left = width, top = height, right = 0, bottom = 0;
-    for (const figure::Span& s : opaque) {
-        rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
-        left = std::min(left, s.x0);
-        right = std::max(right, s.x1);
-        top = std::min(top, s.y);
-        bottom = std::max(bottom, s.y + 1);
-    }
-    kept.extents = rects.empty() ? xcb_rectangle_t{} : xcb_rectangle_t{std::int16_t(left), std::int16_t(top),
-                                                                       std::uint16_t(right - left), std::uint16_t(bottom - top)};
+    for (const figure::Span& s : opaque) rects.push_back({std::int16_t(s.x0), std::int16_t(s.y), std::uint16_t(s.x1 - s.x0), 1});
     kept.region = xcb_generate_id(connection_);
     xcb_xfixes_create_region(connection_, kept.region, std::uint32_t(rects.size()), rects.data());
     xcb_xfixes_union_region(connection_, hull_, kept.region, hull_);
 
     const int count = int(kept_.size());
-    if (beforeCell_ == (cell + count - 1) % count) kept.change = Difference(before_.data(), pixels.pixels.data());
+    if (beforeCell_ == (cell + count - 1) % count) kept.changeGc = ChangeGc(before_.data(), pixels.pixels.data());
     if (openingCell_ == (cell + 1) % count) {
-        kept_[std::size_t(openingCell_)].change = Difference(pixels.pixels.data(), opening_.data());
+        kept_[std::size_t(openingCell_)].changeGc = ChangeGc(pixels.pixels.data(), opening_.data());
         std::vector<std::uint32_t>().swap(opening_);
     }
     if (++keptCount_ == 1) {
@@ -161,38 +161,30 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     }
 }
 
-std::uint32_t X11FramePresenter::Difference(const std::uint32_t* from, const std::uint32_t* to) const {
+// A graphics context that copies only where the frame differs from the one before it, on a
+// grid of tiles (a few hundred rectangles for the X server instead of thousands of runs).
+std::uint32_t X11FramePresenter::ChangeGc(const std::uint32_t* from, const std::uint32_t* to) const {
+    const int tile = std::max(2, (frameWidth_ * 4 + 79) / 158);  // 4 pixels at the sheet's own size
     std::vector<xcb_rectangle_t> rects;
-    for (int y = 0; y < frameHeight_; ++y) {
-        const std::size_t row = std::size_t(y) * std::size_t(frameWidth_);
-        for (int x = 0; x < frameWidth_;) {
-            if (from[row + std::size_t(x)] == to[row + std::size_t(x)]) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < frameWidth_ && from[row + std::size_t(x)] != to[row + std::size_t(x)]) ++x;
-            rects.push_back({std::int16_t(start), std::int16_t(y), std::uint16_t(x - start), 1});
-        }
-    }
-    const std::uint32_t region = xcb_generate_id(connection_);
-    xcb_xfixes_create_region(connection_, region, std::uint32_t(rects.size()), rects.data());
-    return region;
+    for (const x11::TileRect& r : x11::ChangedTiles(from, to, frameWidth_, frameHeight_, tile))
+        rects.push_back({std::int16_t(r.x), std::int16_t(r.y), std::uint16_t(r.width), std::uint16_t(r.height)});
+    const std::uint32_t noExposures[] = {0};
+    const std::uint32_t gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, window_, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
+    xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, std::uint32_t(rects.size()), rects.data());
+    return gc;
 }
 
 // After the frame of the cell before, only what changed is copied; else all of it.
 void X11FramePresenter::Draw() {
     const int count = int(kept_.size());
-    const std::uint32_t change = current_ >= 0 ? kept_[std::size_t(current_)].change : 0;
-    if (!visible_ || !change || holds_ != (current_ + count - 1) % count) {
+    const std::uint32_t changeGc = current_ >= 0 ? kept_[std::size_t(current_)].changeGc : 0;
+    if (!visible_ || !changeGc || holds_ != (current_ + count - 1) % count) {
         Redraw();
         return;
     }
-    xcb_xfixes_set_gc_clip_region(connection_, gc_, change, 0, 0);
-    drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
-                                           std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
-                                 .sequence);
-    xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
+    xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, changeGc, 0, 0, 0, 0,
+                  std::uint16_t(frameWidth_), std::uint16_t(frameHeight_));
     holds_ = current_;
     xcb_flush(connection_);
 }
@@ -200,96 +192,100 @@ void X11FramePresenter::Draw() {
 void X11FramePresenter::SetVisible(bool visible) {
     visible_ = visible;
     if (!connection_) return;
-    Reshape();
+    Reshape(false);
     Redraw();
 }
 
 // The shape of the kind the path no longer uses goes back to the whole window (none set).
-void X11FramePresenter::SetCompositing(bool compositing) {
-    compositorArrived_ = false;
-    if (compositing == compositing_) return;
-    compositing_ = compositing;
-    if (compositing_) {
-        // Whole again, and drawn whole: beside the pose the window still holds older pictures.
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
-        shaped_ = hullShown_ = false;
-        holds_ = -1;
-        StopWatchingFrame();
-        frameKnown_ = false;  // looked for again, with the input shape moved to it
-    } else {
-        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
-        if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
-    }
+void X11FramePresenter::EnterCompositorPath() {
+    // Whole again, and drawn whole: beside the pose the window still holds older pictures.
+    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+    holds_ = -1;
+    StopWatchingFrame();
+    frameKnown_ = false;  // looked for again, with the input shape moved to it
 }
 
-void X11FramePresenter::Reshape() {
+void X11FramePresenter::LeaveCompositorPath() {
+    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+}
+
+void X11FramePresenter::Reshape(bool newFrame) {
     const std::uint32_t target = visible_ && current_ >= 0 ? kept_[std::size_t(current_)].region : empty_;
     if (!frameKnown_) {
         StopWatchingFrame();
         frame_ = FindFrame();
         frameKnown_ = true;
         // Under a compositor the frame takes the input shape; the window's own stays whole.
-        if (frame_ && compositing_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+        if (frame_ && mode_.Compositing())
+            xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     }
-    if (compositing_) {
+    const bool hullReady = frame_ && target != empty_ && keptCount_ == int(kept_.size());
+    const auto window = [&](std::uint32_t region) {
+        xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, region);
+    };
+    const PresenterMode::Step step = mode_.Frame(hullReady, newFrame);
+    if (step == PresenterMode::Step::InputShape) {
         // Alpha cuts the figure out. A bounding shape (even the hull, set once) would make the
         // compositor clip every painting to it: about 0.2 % of a core more, measured.
-        reshaped_ = std::uint16_t(
-            xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target).sequence);
+        xcb_xfixes_set_window_shape_region(connection_, frame_ ? frame_ : window_, XCB_SHAPE_SK_INPUT, 0, 0, target);
         return;
     }
-    // Once every pose is known, the window keeps their union and only the frame is reshaped.
-    if (settleTicks_ > 0) --settleTicks_;
-    if (frame_ && target != empty_ && keptCount_ == int(kept_.size()) && settleTicks_ == 0) {
-        const bool takesHull = !hullShown_;
+    Quiet(true);
+    switch (step) {
+        case PresenterMode::Step::InputShape: break;
         // The window manager copies the window's shape to its frame when the window takes the
         // hull, and again on its own occasions: the frame's shape notices are followed all the
-        // while, so that each copy is undone at once.
-        if (!watchingFrame_) xcb_shape_select_input(connection_, frame_, 1);
-        watchingFrame_ = true;
-        // A frame that clips the window to the old pose lets the window take the hull first; a
-        // whole one (after a compositor, or a new frame) takes the pose first. Either way nothing
-        // beside a pose shows.
-        if (takesHull && shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        reshaped_ = ShapeFrameToPose();
-        if (takesHull && !shaped_) xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, hull_);
-        hullShown_ = shaped_ = true;
-        xcb_xfixes_copy_region(connection_, target, shown_);
-        return;
+        // while, so that each copy is undone at once. A frame that clips the window to the old
+        // pose lets the window take the hull first; a whole one (after a compositor, or a new
+        // frame) takes the pose first. Either way nothing beside a pose shows.
+        case PresenterMode::Step::HullFirst:
+            window(hull_);
+            ShapeFrameToPose();
+            break;
+        case PresenterMode::Step::PoseFirst:
+            ShapeFrameToPose();
+            window(hull_);
+            break;
+        case PresenterMode::Step::FramePose:
+            ShapeFrameToPose();
+            break;
+        // Exact poses: first the part both poses share, then the window's new shape, then the
+        // frame's, so that the frame's own background never shows where the old pose was.
+        case PresenterMode::Step::ExactShared:
+        case PresenterMode::Step::ExactFresh:
+            xcb_xfixes_intersect_region(connection_, shown_, target, shared_);
+            if (frame_ && step == PresenterMode::Step::ExactShared)
+                xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
+            window(target);
+            if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
+            break;
     }
-    hullShown_ = false;
-    reshaped_ = std::uint16_t(xcb_xfixes_intersect_region(connection_, shown_, target, shared_).sequence);
-    if (frame_ && shaped_) {
-        xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, shared_);
-    }
-    xcb_xfixes_set_window_shape_region(connection_, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
-    if (frame_) xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, target);
     xcb_xfixes_copy_region(connection_, target, shown_);
-    shaped_ = true;
+    watchingFrame_ = mode_.HullShown() && frame_;
+    Quiet(false);
+}
+
+// A new shape uncovers parts of the window, and a frame's new shape is reported to whoever
+// follows it; the frame is drawn right after our own reshaping, so neither needs an answer.
+// Exposures and the frame's notices are off meanwhile: nothing comes back to wake the program.
+// Outside these few requests every exposure is someone else's, and so is every notice that
+// the frame's shape changed: the window manager's copy of the window's shape.
+void X11FramePresenter::Quiet(bool quiet) {
+    const std::uint32_t mask[] = {quiet ? eventMask_ & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE) : eventMask_};
+    xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, mask);
+    if (watchingFrame_) xcb_shape_select_input(connection_, frame_, !quiet);
 }
 
 void X11FramePresenter::StopWatchingFrame() {
-    if (watchingFrame_ && frame_) xcb_shape_select_input(connection_, frame_, 0);
+    if (watchingFrame_) xcb_shape_select_input(connection_, frame_, 0);
     watchingFrame_ = false;
 }
 
-std::uint16_t X11FramePresenter::ShapeFrameToPose() {
-    const Kept& kept = kept_[std::size_t(current_)];
-    const auto sequence = std::uint16_t(
-        xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, kept.region).sequence);
-    frameShapes_[nextFrameShape_++ % frameShapes_.size()] = {sequence, kept.extents};
-    return sequence;
-}
-
-// A shape notice reports the sequence number of the last request of ours the server had read,
-// so one that follows another client's request can carry the number of ours too: the extents
-// tell them apart.
-bool X11FramePresenter::OwnFrameShape(const xcb_shape_notify_event_t& notify) const {
-    return std::any_of(frameShapes_.begin(), frameShapes_.end(), [&](const FrameShape& own) {
-        return own.sequence == notify.sequence && own.extents.x == notify.extents_x && own.extents.y == notify.extents_y &&
-               own.extents.width == notify.extents_width && own.extents.height == notify.extents_height;
-    });
+void X11FramePresenter::ShapeFrameToPose() {
+    xcb_xfixes_set_window_shape_region(connection_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0,
+                                       kept_[std::size_t(current_)].region);
 }
 
 // The window manager's outermost window around ours, if every window between them is exactly
@@ -327,11 +323,10 @@ void X11FramePresenter::Redraw() {
     } else {
         // Beside the pose the window shows what lay there before; should the window manager
         // copy the hull to its frame, that stays so until the next tick, never black.
-        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, kept_[std::size_t(current_)].region, 0, 0);
-        drawn16_ = std::uint16_t(xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
-                                               std::uint16_t(frameWidth_), std::uint16_t(frameHeight_))
-                                     .sequence);
-        if (hullShown_) xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
+        if (mode_.HullShown()) xcb_xfixes_set_gc_clip_region(connection_, gc_, kept_[std::size_t(current_)].region, 0, 0);
+        xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, gc_, 0, 0, 0, 0,
+                      std::uint16_t(frameWidth_), std::uint16_t(frameHeight_));
+        if (mode_.HullShown()) xcb_xfixes_set_gc_clip_region(connection_, gc_, XCB_NONE, 0, 0);
         ClearOutside(frameWidth_, frameHeight_);
         holds_ = current_;
     }
@@ -352,14 +347,12 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         // unshaped window would show its see-through pixels black, so the switch waits for
         // the next frame. Once it is gone nothing paints the window but the server: at once.
         if (notify->owner != XCB_NONE) {
-            compositorArrived_ = !compositing_;
+            mode_.CompositorArrived();
         } else {
-            // Busy with the compositor's exit, window managers copy the window's shape to their
-            // frame again at moments of their own for a while: the exact poses go to both for a
-            // second, so that every such copy is right, before the window takes the hull again.
-            if (compositing_) settleTicks_ = int(kept_.size());
-            SetCompositing(false);
-            Reshape();
+            // Exact poses for a loop of frames (see PresenterMode) before the window takes the
+            // hull again.
+            if (mode_.CompositorLeft()) LeaveCompositorPath();
+            Reshape(false);
             Redraw();
         }
         return false;
@@ -368,31 +361,24 @@ bool X11FramePresenter::nativeEventFilter(const QByteArray& eventType, void* mes
         const auto* notify = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
         // When the window takes the hull, the window manager copies it to its frame a moment
         // after the frame was given the pose, and the frame would show the hull (old pictures
-        // beside the pose) until the next tick: it is cut back to the pose at once. Our own
-        // reshaping of the frame reports the sequence number of its request.
-        if (hullShown_ && notify->affected_window == frame_ &&
-            notify->shape_kind == XCB_SHAPE_SK_BOUNDING && !OwnFrameShape(*notify)) {
+        // beside the pose) until the next tick: it is cut back to the pose at once.
+        if (mode_.HullShown() && notify->affected_window == frame_ && notify->shape_kind == XCB_SHAPE_SK_BOUNDING) {
+            Quiet(true);
             ShapeFrameToPose();
+            Quiet(false);
             xcb_flush(connection_);
         }
         return false;
     }
     if (type == XCB_REPARENT_NOTIFY && reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == window_) {
         frameKnown_ = false;
-        shaped_ = false;  // a new frame has none of our shapes yet
+        mode_.FrameReplaced();
         return false;
     }
     if (!drawn_ || type != XCB_EXPOSE) return false;
     const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
     if (expose->window != window_) return false;
-    // A tick's new shape exposes what the copy after it draws anyway: only other exposures
-    // (from before the tick's requests or after them) need the frame again.
-    const bool ours = std::uint16_t(expose->sequence - reshaped_) < std::uint16_t(drawn16_ - reshaped_);
-    exposed_ = exposed_ || !ours;
-    if (expose->count == 0 && exposed_) {
-        exposed_ = false;
-        Redraw();
-    }
+    if (expose->count == 0) Redraw();
     return true;
 }
 

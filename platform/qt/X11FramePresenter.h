@@ -10,27 +10,28 @@
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
+#include "platform/x11/PresenterMode.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 // Draws frames into the figure's X window and cuts away their white, from what it keeps in
-// the X server: each frame's picture as a pixmap, its shape as a region and where it differs
-// from the frame before it as another, made the first time the frame is shown. A tick then
-// sends a few small requests: set the frame's region as the shape, copy from its pixmap what
-// changed. A new frame generation drops everything of the old one.
+// the X server: each frame's picture as a pixmap, its shape as a region, and a graphics context
+// that copies only where it differs from the frame before it, made the first time the frame is
+// shown. A tick then sends a few small requests: set the frame's region as a shape, copy from
+// its pixmap what changed. A new frame generation drops everything of the old one.
 //
-// Without a compositor the region is the bounding shape. A reparenting window manager copies
-// it to its frame only after it has seen the change, and until then the frame's own black
-// background shows where the old pose was; so when the frame is exactly as large as the
-// window, it is given the shape here in the same breath: first the part both poses share,
-// then the window's new shape, then the frame's. Once every frame of a generation is known,
-// the window keeps the union of all its poses and only the frame is reshaped: the window
-// manager sees no change of the window's shape, copies nothing, and the X server does a
-// quarter of the work; the window manager copies the hull to its frame once, when the window
-// takes it, and the frame is cut back to the pose as soon as that shape notice arrives. With a
-// compositor the window is see-through by alpha and the region is only the input shape (where
-// clicks land).
+// Which shapes a tick sets is the mode's (platform/x11/PresenterMode.h): with a compositor the
+// window is see-through by alpha and the region is only the input shape (where clicks land);
+// without one it is the bounding shape, given to the window and to a window manager's frame of
+// exactly the window's size in the same breath (a frame only copies the window's shape after
+// it has seen the change, and until then its own black background shows where the old pose
+// was). Once every frame of a generation is known the window keeps the union of all its poses
+// and only the frame is reshaped: the window manager sees no change of the window's shape,
+// copies nothing, and the X server does a quarter of the work; the copy it makes when the
+// window takes the hull, or on its own occasions, is cut back to the pose as soon as its shape
+// notice arrives. Our own reshaping sends no event back (see Quiet), so a tick wakes the
+// program only once, for its timer.
 class X11FramePresenter : public QAbstractNativeEventFilter {
 public:
     X11FramePresenter() = default;
@@ -52,7 +53,7 @@ public:
     }
     void SetVisible(bool visible);  // hidden, the window shows nothing: it is all see-through
     void Redraw();                  // after an expose: the current frame again, or nothing
-    bool Compositing() const { return compositing_; }
+    bool Compositing() const { return mode_.Compositing(); }
 
     // Answers the window's exposures itself (a new shape exposes parts of the window at every
     // frame), notes when a window manager gives the window a new parent, and follows the
@@ -61,25 +62,22 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    static constexpr int kCells = 16;  // frames of one loop
     struct Kept {
         std::uint32_t pixmap = 0, region = 0;
-        std::uint32_t change = 0;  // where it differs from the frame of the cell before it; 0: not known
-        xcb_rectangle_t extents{};  // of the region
-    };
-    struct FrameShape {  // one of our recent reshapings of the window manager's frame
-        std::uint16_t sequence = 0;
-        xcb_rectangle_t extents{};
+        std::uint32_t changeGc = 0;  // copies where it differs from the frame of the cell before; 0: not known
     };
     void DropFrames();
     void Keep(int cell, const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque);
     void Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height);
-    std::uint32_t Difference(const std::uint32_t* from, const std::uint32_t* to) const;
+    std::uint32_t ChangeGc(const std::uint32_t* from, const std::uint32_t* to) const;
     void Draw();
-    void SetCompositing(bool compositing);
-    void Reshape();
-    std::uint16_t ShapeFrameToPose();
+    void EnterCompositorPath();
+    void LeaveCompositorPath();
+    void Reshape(bool newFrame);
+    void ShapeFrameToPose();
+    void Quiet(bool quiet);
     void StopWatchingFrame();
-    bool OwnFrameShape(const xcb_shape_notify_event_t& notify) const;
     std::uint32_t FindFrame();
     void ClearOutside(int width, int height);
 
@@ -87,31 +85,24 @@ private:
     std::uint32_t window_ = 0, root_ = 0, gc_ = 0, clearGc_ = 0;
     std::uint32_t empty_ = 0, shared_ = 0, shown_ = 0;  // regions: nothing, scratch, the shape now set
     std::uint32_t hull_ = 0;  // region: every pose of the generation kept so far
-    bool hullShown_ = false;  // the window's bounding shape is the hull, the frame's the pose
-    bool shaped_ = false;                              // shown_ holds the bounding shape now set
+    PresenterMode mode_{false, kCells};
     std::uint8_t depth_ = 0;
+    std::uint32_t eventMask_ = 0;  // the window's events as Qt selected them
     std::uint64_t generation_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
-    std::array<Kept, 16> kept_{};
+    std::array<Kept, kCells> kept_{};
     int current_ = -1;  // cell of the current frame, -1 for none
     int holds_ = -1;    // cell whose whole picture the window shows, -1 when not known
     // Pixels of frames whose change regions are still to be made, during a generation's first
     // loop only: the one kept last, and the generation's first (its predecessor comes last).
     std::vector<std::uint32_t> before_, opening_;
     int beforeCell_ = -1, openingCell_ = -1, keptCount_ = 0;
-    std::uint16_t reshaped_ = 0, drawn16_ = 0;  // request numbers: our own exposures lie between them
-    bool exposed_ = false;  // an exposure of the current series needs the frame again
     bool drawn_ = false;  // exposures before the first drawing are Qt's: it learns the window is visible
     bool visible_ = true;
-    bool compositing_ = false;
-    bool compositorArrived_ = false;  // switch to the compositor's path with the next frame
     std::uint32_t compositorSelection_ = 0;
     std::uint8_t selectionNotify_ = 0;  // XFixes' event code
     std::uint8_t shapeNotify_ = 0;      // the shape extension's
-    std::array<FrameShape, 8> frameShapes_{};
-    std::size_t nextFrameShape_ = 0;
     bool watchingFrame_ = false;  // the frame's shape notices are selected
-    int settleTicks_ = 0;         // after a compositor's exit: ticks left on the exact poses
     bool frameKnown_ = false;
     std::uint32_t frame_ = 0;  // the window manager's frame, when it is just the window's size
 };

@@ -13,6 +13,8 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/WindowBox.h"
+
 namespace x11 {
 namespace {
 
@@ -143,15 +145,15 @@ bool StartWindowManagerMove(QWindow* window, QPoint rootPos) {
 
 void Configure(QWindow* window, QRect root) {
     xcb_connection_t* c = Connection();
-    if (!c || !window) return;
+    const auto box = ToWindowBox(root.x(), root.y(), root.width(), root.height());
+    if (!c || !window || !box) return;
     constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kGravity = 512, kStaticGravity = 10;
-    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, std::uint32_t(root.x()), std::uint32_t(root.y()),
-                               std::uint32_t(root.width()), std::uint32_t(root.height())};
+    const auto x = std::uint32_t(std::int32_t(box->x)), y = std::uint32_t(std::int32_t(box->y));
+    std::uint32_t hints[18] = {kUserPosition | kUserSize | kGravity, x, y, box->width, box->height};
     hints[17] = kStaticGravity;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    const std::uint32_t values[] = {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(root.width()),
-                                    std::uint32_t(root.height())};
+    const std::uint32_t values[] = {x, y, box->width, box->height};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(c);

@@ -27,7 +27,8 @@ void SetOpacity(QWindow* window, unsigned char alpha);
 bool StartWindowManagerMove(QWindow* window, QPoint rootPos);
 // Asks for the window at `root` (root window pixels): the window manager, if any, decides.
 // The size hints go with it, without the resize steps Qt asks for at a fractional scale
-// (they would round the size to an even number of pixels).
+// (they would round the size to an even number of pixels). A size that is no window size
+// (see x11::ToWindowBox) is never sent.
 void Configure(QWindow* window, QRect root);
 // Where the window's top-left corner is on the root window, asked of the X server.
 std::optional<QPoint> RootPosition(QWindow* window);

@@ -26,7 +26,7 @@ class NoFlashesComposited(NoFlashes):
 
 
 class CompositorComingAndGoing(DesktopTestCase):
-    """xcompmgr started and stopped twice under the running figure while its area, and a strip of
+    """xcompmgr started and stopped under the running figure while its area, and a strip of
     desktop beside it, is grabbed all the time: within 200 ms of each change of owner of
     _NET_WM_CM_S0 the figure is cut out the other way, and no grab holds a black pixel, but in two
     instants that are not the program's:
@@ -64,7 +64,9 @@ class CompositorComingAndGoing(DesktopTestCase):
         wait_for(lambda: self.cut(chain) == cut, what=f"the figure cut out by {cut}", interval=0.005)
         return time.monotonic() - changed
 
-    def test_switches_within_200_ms_without_a_black_grab(self):
+    def comings_and_goings(self, cycles, composited_seconds, bare_seconds):
+        """Starts and stops xcompmgr `cycles` times while grabbing; asserts every switch within 200
+        ms and returns (grabs, unexplained black grabs)."""
         backdrop = self.desk.desktop_backdrop(DESKTOP)
         self.addCleanup(backdrop.close)
         prog = self.start(position(600, 300))
@@ -77,20 +79,19 @@ class CompositorComingAndGoing(DesktopTestCase):
                  what="the window to hold every pose")
         grabs = BackgroundCount(self.desk, g, self.BESIDE)
         delays, starts, stops = [], [], []
-        for _ in range(2):
+        for _ in range(cycles):
             starts.append(time.monotonic())
             compositor = self.desk.spawn("xcompmgr", ["xcompmgr"])
             delays.append(self.switched(chain, "alpha", True))
-            time.sleep(0.5)
+            time.sleep(composited_seconds)
             stops.append(time.monotonic())
             compositor.terminate()
             compositor.wait()
             self.desk.forget(compositor)
             delays.append(self.switched(chain, "shape", False))
-            time.sleep(0.5)
+            time.sleep(bare_seconds)
         count, black = grabs.finish()
         self.assertLess(max(delays), 0.2, f"seconds from the change of owner to the other cut: {delays}")
-        self.assertGreater(count, 200, "grabs taken")
         # The server took each picture between its request and its answer: a grab counts as in a
         # moment when the two spans meet.
         def during(asked, answered, moments, seconds):
@@ -106,9 +107,25 @@ class CompositorComingAndGoing(DesktopTestCase):
             at_exit = during(asked, answered, stops, self.STOP_FLASH_SECONDS)
             taking_over = any(asked < end and answered >= start for start, end in takeovers)
             return (at_exit and beside == 0 and n <= self.STOP_FLASH_SHARE * WIDTH * HEIGHT) or taking_over
-        unexplained = [(round(asked - stops[0], 4), round(answered - stops[0], 4), n, beside)
+        # Each unexplained grab with the seconds since the stop before it (asked, answered).
+        def since_stop(asked):
+            return max((stop for stop in stops if stop <= asked), default=stops[0])
+        unexplained = [(round(asked - since_stop(asked), 4), round(answered - since_stop(asked), 4), n, beside)
                        for asked, answered, n, beside in black if not explained(asked, answered, n, beside)]
-        self.assertEqual(unexplained, [], f"black grabs (seconds after the first stop: asked, answered; pixels, "
+        return count, unexplained
+
+    def test_switches_within_200_ms_without_a_black_grab(self):
+        count, unexplained = self.comings_and_goings(2, 0.5, 0.5)
+        self.assertGreater(count, 200, "grabs taken")
+        self.assertEqual(unexplained, [], f"black grabs (seconds after the stop before: asked, answered; pixels, "
+                                          f"beside) of {count}")
+
+    def test_ten_exits_and_the_hull_taken_after_each_without_a_black_grab(self):
+        """After an exit the window goes from the exact poses back to the union of poses about a
+        second later: each stop is followed by 1.5 s without a compositor, past that switch."""
+        count, unexplained = self.comings_and_goings(10, 0.4, 1.5)
+        self.assertGreater(count, 2000, "grabs taken")
+        self.assertEqual(unexplained, [], f"black grabs (seconds after the stop before: asked, answered; pixels, "
                                           f"beside) of {count}")
 
 
