@@ -172,7 +172,9 @@ void FigureWidget::CheckMappedWhenDue() {
     const auto shownFor = std::chrono::steady_clock::now() - *shownAt_;
     if (shownFor < kMapChecks[mapChecksDone_]) return;
     while (mapChecksDone_ < kMapChecks.size() && shownFor >= kMapChecks[mapChecksDone_]) ++mapChecksDone_;
-    if (isVisible() && !x11::Viewable(windowHandle())) x11::MapAgain(windowHandle());
+    // Only a window the server has unmapped lost its request: asking again for one whose frame
+    // is not shown yet (or hidden by the window manager) would have the window manager frame it anew.
+    if (isVisible() && x11::Unmapped(windowHandle())) x11::MapAgain(windowHandle());
 }
 
 // The focus that comes back when the window manager's move loop (or a menu) lets go of the
