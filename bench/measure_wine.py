@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 """figurine.exe under Wine beside the Linux program, each on a private Xvfb + openbox desktop (with and
-without xcompmgr), all running at the same time: CPU of the program, of Wine's other processes and of
-the X server; memory (RSS, and the working set as Windows counts it through bench/working_set.exe);
-and the mean frame interval as the X server sees it (the time between the window's shape changes,
-one per frame). Prints a markdown table and asserts nothing.
+without xcompmgr), all running at the same time: CPU of the program, of wineserver, of Wine's other
+processes, of the X server, of the window manager and of the compositor; memory (RSS, and the working
+set as Windows counts it through bench/working_set.exe); and the mean frame interval as the X server
+sees it (the time between the window's shape changes, one per frame). Each program is clicked once
+(a left click on the figure) before anything is counted, as a user would have done: what a click
+changes in the window's handling shows in the figures. Prints a markdown table and asserts nothing.
 
     python3 bench/measure_wine.py LINUX_BUILD WINDOWS_BUILD     (WINDOWS_BUILD holds a booted wineprefix)
 
-MEASURE_SECONDS (20) sets the CPU window, FRAME_SECONDS (10) the frame-interval window.
+MEASURE_SECONDS (20) sets the CPU window, FRAME_SECONDS (10) the frame-interval window, ROUNDS (1) how
+many rounds run one after the other (each figure is the median over them), PROGRAMS ("linux wine")
+which programs run. WINE_PROGRAMS ("NAME=PATH NAME=PATH ...") runs those builds of figurine.exe
+instead of WINDOWS_BUILD's, side by side in every round (to compare two versions under the same load).
 """
 
 import ctypes
 import os
+import statistics
 import subprocess
 import sys
 import threading
@@ -22,17 +28,22 @@ REPO = Path(__file__).resolve().parent.parent
 sys.path[:0] = [str(REPO / "tests" / "e2e"), str(REPO / "tests" / "e2e_wine")]
 os.environ.setdefault("FIGURINE_BIN", str(Path(sys.argv[2]) / "figurine.exe"))
 os.environ.setdefault("FIGURINE_WINEPREFIX", str(Path(sys.argv[2]) / "wineprefix"))
-from harness import Desktop, wait_for  # noqa: E402
-from wine_desktop import WineDesktop  # noqa: E402
+from harness import Desktop, inside, wait_for  # noqa: E402
+from wine_desktop import GRIP, WineDesktop  # noqa: E402
 
 LINUX_BIN = Path(sys.argv[1]) / "figurine"
 PROBE = Path(sys.argv[2]) / "bench" / "working_set.exe"
 CPU_SECONDS = float(os.environ.get("MEASURE_SECONDS", 20))
 FRAME_SECONDS = float(os.environ.get("FRAME_SECONDS", 10))
+ROUNDS = int(os.environ.get("ROUNDS", 1))
+PROGRAMS = os.environ.get("PROGRAMS", "linux wine").split()
+WINE_PROGRAMS = dict(entry.split("=", 1) for entry in os.environ.get("WINE_PROGRAMS", "").split()) or \
+    {"figurine.exe": os.environ["FIGURINE_BIN"]}
 WARMUP = 3.0
 HZ = os.sysconf("SC_CLK_TCK")
 
 _xlib = ctypes.CDLL("libX11.so.6")
+_xlib.XInitThreads()  # every desktop is read from a thread of its own
 _xext = ctypes.CDLL("libXext.so.6")
 _xlib.XOpenDisplay.restype = ctypes.c_void_p
 _xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -112,57 +123,87 @@ def wine_processes(prefix, exclude):
     return found
 
 
+def comm(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return ""
+
+
 def measure(kind, scale, compositor, results):
+    """kind: "linux", or the name of one of WINE_PROGRAMS."""
     settings = f"[Position]\nLeft=700\nTop=150\n[Scale]\nValue={scale}\n"
-    cls = WineDesktop if kind == "wine" else Desktop
+    wine = kind != "linux"
+    cls = WineDesktop if wine else Desktop
     with cls(wm=True, compositor=compositor) as desk:
-        if kind == "wine":
-            prog = desk.start_wine("figurine", settings)
+        if wine:
+            prog = desk.start_wine("figurine", settings, program=WINE_PROGRAMS[kind])
             others = lambda: wine_processes(desk.prefix, prog.pid)  # noqa: E731
         else:
             prog = desk.start_program(settings, binary=LINUX_BIN)
             others = lambda: []  # noqa: E731
-        xvfb = next(p.pid for n, p in desk._procs if n == "Xvfb")
+        servers = {n: p.pid for n, p in desk._procs if n in ("Xvfb", "openbox", "xcompmgr")}
+        grip = (GRIP[0] * scale, GRIP[1] * scale)
+        wait_for(lambda: inside(desk.shape(prog.window)[1], grip), 10, "a frame that covers the grip")
+        desk.click(*prog.to_screen(*grip))
         time.sleep(WARMUP)
         interval = frame_interval(desk.display, prog.window, FRAME_SECONDS)
         rest = others()
-        t0, before = time.monotonic(), {p: ticks(p) for p in [prog.pid, xvfb, *rest]}
+        wineserver = [p for p in rest if comm(p).startswith("wineserver")]
+        t0, before = time.monotonic(), {p: ticks(p) for p in [prog.pid, *servers.values(), *rest]}
         time.sleep(CPU_SECONDS)
         t1 = time.monotonic()
         share = {p: 100 * (ticks(p) - before[p]) / HZ / (t1 - t0) for p in before}
-        row = {"program": share[prog.pid], "x": share[xvfb], "wine": sum(share[p] for p in rest),
-               "rss": rss_mib(prog.pid), "anon": rss_mib(prog.pid, "RssAnon"), "interval": interval}
-        if kind == "wine":
+        row = {"program": share[prog.pid], "x": share[servers["Xvfb"]], "wm": share[servers["openbox"]],
+               "compositor": share[servers["xcompmgr"]] if compositor else 0.0,
+               "wineserver": sum(share[p] for p in wineserver),
+               "wine": sum(share[p] for p in rest if p not in wineserver),
+               "rss": rss_mib(prog.pid), "anon": rss_mib(prog.pid, "RssAnon"), "interval": interval or 0.0}
+        row["total"] = row["program"] + row["x"] + row["wm"] + row["compositor"] + row["wineserver"] + row["wine"]
+        if wine:
             row["wine_rss"] = sum(rss_mib(p) for p in rest if Path(f"/proc/{p}").exists())
             probe = desk.tmp / "working_set.exe"
             probe.write_bytes(PROBE.read_bytes())
             out = desk.wine(str(probe), "figurine.exe", check=False)
-            row["ws"] = dict(kv.split("=") for kv in out.split()) if out.strip() else {}
-        results[(kind, scale, compositor)] = row
+            ws = dict(kv.split("=") for kv in out.split()) if out.strip() else {}
+            row["ws"] = float(ws.get("working_set_mib", 0))
+        results.setdefault((kind, scale, compositor), []).append(row)
+
+
+def median_row(rows):
+    return {key: statistics.median(r[key] for r in rows) for key in rows[0]}
 
 
 def main():
     results = {}
-    threads = [threading.Thread(target=measure, args=(k, s, c, results))
-               for k in ("linux", "wine") for s in (1, 2) for c in (False, True)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    bare_rss, bare_anon = floor()
-    print("| program | desktop | scale | program CPU | Wine's other processes CPU | X server CPU | RSS (MiB) |"
-          " anonymous RSS (MiB) | working set (MiB, as Windows counts) | frame interval (ms) |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    for (kind, scale, compositor), r in sorted(results.items()):
-        ws = r.get("ws") or {}
-        memory = ws.get("working_set_mib", "-")
-        wine = f"{r['wine']:.2f} % ({r['wine_rss']:.0f} MiB RSS)" if kind == "wine" else "-"
+    for _ in range(ROUNDS):
+        kinds = (["linux"] if "linux" in PROGRAMS else []) + (list(WINE_PROGRAMS) if "wine" in PROGRAMS else [])
+        threads = [threading.Thread(target=measure, args=(k, s, c, results))
+                   for k in kinds for s in (1, 2) for c in (False, True)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    bare_rss, bare_anon = floor() if "wine" in PROGRAMS else (0, 0)
+    print(f"CPU in % of a core after a left click on the figure, medians of {ROUNDS} round(s) of {CPU_SECONDS:g} s.\n")
+    print("| program | desktop | scale | program | wineserver | Wine's other processes | X server | openbox |"
+          " xcompmgr | all | RSS (MiB) | anonymous RSS (MiB) | working set (MiB, as Windows counts) | frame interval (ms) |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    order = ["linux", *WINE_PROGRAMS]
+    for (kind, scale, compositor), rows in sorted(results.items(), key=lambda e: (e[0][2], e[0][1], order.index(e[0][0]))):
+        r = median_row(rows)
+        wine = kind != "linux"
+        others = f"{r['wine']:.2f} ({r['wine_rss']:.0f} MiB RSS)" if wine else "-"
+        composited = f"{r['compositor']:.2f}" if compositor else "-"
+        working_set = f"{r['ws']:.1f}" if wine else "-"
         interval = f"{r['interval']:.1f}" if r["interval"] else "-"
-        print(f"| {'figurine.exe (Wine)' if kind == 'wine' else 'figurine (Qt)'} | "
-              f"{'xcompmgr' if compositor else 'no compositor'} | {int(scale * 100)} % | {r['program']:.2f} % | "
-              f"{wine} | {r['x']:.2f} % | {r['rss']:.1f} | {r['anon']:.1f} | {memory} | {interval} |")
-    print(f"\nA bare Wine GUI program (Wine's notepad) on the same desktop: {bare_rss:.1f} MiB RSS, {bare_anon:.1f} MiB of it"
-          " anonymous; CPU and working set are sampled over the same seconds on all desktops at once.")
+        print(f"| {f'{kind} (Wine)' if wine else 'figurine (Qt)'} | {'xcompmgr' if compositor else 'no compositor'} | "
+              f"{int(scale * 100)} % | {r['program']:.2f} | {r['wineserver']:.2f} | {others} | {r['x']:.2f} | "
+              f"{r['wm']:.2f} | {composited} | {r['total']:.2f} | {r['rss']:.1f} | {r['anon']:.1f} | {working_set} | "
+              f"{interval} |")
+    if "wine" in PROGRAMS:
+        print(f"\nA bare Wine GUI program (Wine's notepad) on the same desktop: {bare_rss:.1f} MiB RSS, {bare_anon:.1f} MiB of it"
+              " anonymous; CPU and working set are sampled over the same seconds on all desktops at once.")
 
 
 if __name__ == "__main__":

@@ -24,8 +24,4 @@ rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$TMPDIR"' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
-# The end-to-end suites under Wine get one more run when they fail: about one run in three, a
-# window move is lost under Wine (a drag that stops after its first step, a resize that stays
-# where it was), cause not found yet. The unit and crash tests get no second run.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^e2e_wine_'
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -R '^e2e_wine_' --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

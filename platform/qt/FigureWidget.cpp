@@ -1,12 +1,12 @@
 #include "platform/qt/FigureWidget.h"
 
+#include <array>
 #include <cstring>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QTransform>
 #include <QWindow>
 
@@ -154,18 +154,27 @@ void FigureWidget::OpenContextMenu(QPoint globalPos) {
 }
 
 void FigureWidget::showEvent(QShowEvent*) {
-    if (shownOnce_) return;
-    shownOnce_ = true;
-    // A window manager that is itself still starting (as at log-on) can lose the request to
-    // map the window, which then never appears: ask again until it is on the screen.
-    for (int seconds : {2, 5, 10}) {
-        QTimer::singleShot(seconds * 1000, this, [this] {
-            if (isVisible() && !x11::Viewable(windowHandle())) x11::MapAgain(windowHandle());
-        });
-    }
+    if (shownAt_) return;
+    shownAt_ = std::chrono::steady_clock::now();
     if (onX11_ && presenter_.Attach(windowHandle())) presenter_.SetVisible(imageVisible_);  // nothing shows before the first frame
     if (!onX11_) ApplyMask();
     if (form_) form_->FormActivate();  // also when the window manager gives no focus on map
+}
+
+// A window manager that is itself still starting (as at log-on) can lose the request to map
+// the window, which then never appears: it is asked again 2, 5 and 10 s after the show. The
+// checks ride on the animation's ticks, so a paused figure is not woken for them; those that
+// fell due during a pause make one check at the first tick after it.
+void FigureWidget::CheckMappedWhenDue() {
+    using namespace std::chrono_literals;
+    static constexpr std::array kMapChecks{2s, 5s, 10s};
+    if (!shownAt_ || mapChecksDone_ == kMapChecks.size()) return;
+    const auto shownFor = std::chrono::steady_clock::now() - *shownAt_;
+    if (shownFor < kMapChecks[mapChecksDone_]) return;
+    while (mapChecksDone_ < kMapChecks.size() && shownFor >= kMapChecks[mapChecksDone_]) ++mapChecksDone_;
+    // Only a window the server has unmapped lost its request: asking again for one whose frame
+    // is not shown yet (or hidden by the window manager) would have the window manager frame it anew.
+    if (isVisible() && x11::Unmapped(windowHandle())) x11::MapAgain(windowHandle());
 }
 
 // The focus that comes back when the window manager's move loop (or a menu) lets go of the

@@ -1,4 +1,7 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +33,8 @@ public:
     void SetImageVisible(bool visible);
     void SetStayOnTop(bool stayOnTop);
     void StartMove() { drag_.Arm(); }
+    // On each animation tick: asks again for the window to be mapped when a check is due.
+    void CheckMappedWhenDue();
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -55,7 +60,8 @@ private:
     QImage frame_;                          // off X11: the visible frame, white made transparent
     std::vector<figure::Span> opaque_;      // off X11: where the frame is not white
     bool imageVisible_ = true;
-    bool shownOnce_ = false;
+    std::optional<std::chrono::steady_clock::time_point> shownAt_;  // the first show
+    std::size_t mapChecksDone_ = 0;
     bool closing_ = false;
     bool focusBackAfterGrab_ = false;  // the coming activation is no new visit of the user's
 

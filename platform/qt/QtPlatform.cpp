@@ -31,6 +31,7 @@ void QtPlatform::Attach(TFrm1& form) {
                             }});
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
         screenSaver_.Tick();
+        window_.CheckMappedWhenDue();
         if (form_) form_->Tmr1Timer();
     });
     OnCloseSignals([this] { Close(); });

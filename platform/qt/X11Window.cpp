@@ -184,14 +184,14 @@ std::optional<QPoint> PointerPosition() {
     return position;
 }
 
-bool Viewable(QWindow* window) {
+bool Unmapped(QWindow* window) {
     xcb_connection_t* c = Connection();
-    if (!c || !window) return true;
+    if (!c || !window) return false;
     xcb_get_window_attributes_reply_t* reply =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
-    const bool viewable = !reply || reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    const bool unmapped = reply && reply->map_state == XCB_MAP_STATE_UNMAPPED;
     std::free(reply);
-    return viewable;
+    return unmapped;
 }
 
 void MapAgain(QWindow* window) {

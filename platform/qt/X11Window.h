@@ -34,8 +34,10 @@ void Configure(QWindow* window, QRect root);
 std::optional<QPoint> RootPosition(QWindow* window);
 // Where the pointer is on the root window.
 std::optional<QPoint> PointerPosition();
-// Whether the window is mapped and visible on the screen, as the X server has it.
-bool Viewable(QWindow* window);
+// Whether the window itself is unmapped, as the X server has it. A window the window manager keeps
+// out of sight (its frame unmapped: another workspace, "show desktop", a frame still being mapped)
+// is mapped all the same.
+bool Unmapped(QWindow* window);
 // Asks again for the window to be mapped (the window manager decides, as for the first time).
 void MapAgain(QWindow* window);
 // The active monitors as RandR has them, in root window pixels, the primary one first (Qt

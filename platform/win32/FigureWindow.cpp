@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/win32/FrameSurface.h"
 #include "platform/win32/PopupMenu.h"
 #include "window/Unit1.h"
 
@@ -38,6 +39,7 @@ FigureWindow::FigureWindow() {
     RegisterClassOnce(instance, &FigureWindow::Procedure);
     CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"Figurine", WS_POPUP, 0, 0,
                     TFrm1::kDesignedClientWidth, TFrm1::kDesignedClientHeight, nullptr, nullptr, instance, this);
+    owner_ = std::make_unique<OwnerWindow>(hwnd_);
     surfaceDc_ = CreateCompatibleDC(nullptr);
     ResizeSurface(TFrm1::kDesignedClientWidth, TFrm1::kDesignedClientHeight);
     unseen_.Start(hwnd_, [this](UnseenReason reason, bool unseen) {
@@ -81,10 +83,19 @@ void FigureWindow::ResizeSurface(int width, int height) {
     shownKey_ = {};
 }
 
-void FigureWindow::Update(const POINT* position) {
+void FigureWindow::Update(const POINT* position, const RECT* changed) {
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha_, AC_SRC_ALPHA};
-    UpdateLayeredWindow(hwnd_, nullptr, const_cast<POINT*>(position), &size_, surfaceDc_, &origin, 0, &blend, ULW_ALPHA);
+    UPDATELAYEREDWINDOWINFO info{};
+    info.cbSize = sizeof info;
+    info.pptDst = position;
+    info.psize = &size_;
+    info.hdcSrc = surfaceDc_;
+    info.pptSrc = &origin;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = changed;
+    UpdateLayeredWindowIndirect(hwnd_, &info);
 }
 
 void FigureWindow::SetBounds(int left, int top, int width, int height) {
@@ -121,20 +132,17 @@ void FigureWindow::SetImageVisible(bool visible) {
 }
 
 // Pixels are 0xFFRRGGBB, which in memory is the DIB's BGRA with alpha 255: already
-// premultiplied. Only the opaque runs are copied; everything else stays alpha 0.
+// premultiplied. Only the opaque runs are copied; everything else stays alpha 0. Only the
+// rectangle that changed goes to the window system, which then blends and sends no more.
 void FigureWindow::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                            figure::FrameKey key) {
-    if (width != size_.cx || height != size_.cy) ResizeSurface(width, height);
+    const bool resized = width != size_.cx || height != size_.cy;
+    if (resized) ResizeSurface(width, height);
     if (!bits_) return;
-    const bool same = key.cell >= 0 && key.generation == shownKey_.generation && key.cell == shownKey_.cell;
-    if (!same) {
-        std::memset(bits_, 0, std::size_t(size_.cx) * std::size_t(size_.cy) * 4);
-        for (const figure::Span& run : opaque)
-            std::memcpy(bits_ + std::size_t(run.y) * std::size_t(size_.cx) + run.x0, pixels.Row(run.y) + run.x0,
-                        std::size_t(run.x1 - run.x0) * 4);
-        shownKey_ = key;
-    }
-    if (imageVisible_ && !same) Update(nullptr);
+    if (key.cell >= 0 && key.generation == shownKey_.generation && key.cell == shownKey_.cell) return;
+    const RECT changed = WriteFrame(bits_, size_.cx, size_.cy, pixels, opaque, row_);
+    shownKey_ = key;
+    if (imageVisible_ && (resized || !IsRectEmpty(&changed))) Update(nullptr, resized ? nullptr : &changed);
 }
 
 void FigureWindow::StartTimer(int intervalMs) {
@@ -173,7 +181,7 @@ void FigureWindow::Motion(WPARAM keys) {
         drag_.Cancel();
         return;
     }
-    // Wine hands the capture away when a click activates the window: take it back.
+    // Wine hands the capture away when a window is activated: take it back.
     if (GetCapture() != hwnd_) SetCapture(hwnd_);
     const POINT cursor = CursorPosition();
     const DragGesture::Point pointer{cursor.x, cursor.y};
@@ -185,20 +193,35 @@ void FigureWindow::Motion(WPARAM keys) {
     // From here the system's move loop follows the pointer until the button is released.
     ReleaseCapture();
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    const POINT now = CursorPosition();
     // A loop that ended with the button still held (Wine's, under load) leaves the rest to us.
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
-        const POINT now = CursorPosition();
         drag_.FollowByHandFrom({now.x, now.y}, WindowPosition());
         SetCapture(hwnd_);
+        return;
     }
+    // The drag ends where the button came up, whatever the window system made of the move
+    // (a window manager may drop a move it was asked to do, and the loop still waits for the release).
+    const DragGesture::Point end = drag_.WindowAt({now.x, now.y});
+    if (end != WindowPosition() && form_) form_->FormDragged(end.x, end.y);
 }
 
 void FigureWindow::Release(DragGesture::Button button) {
     if (button != drag_.Pressed()) return;
     ReleaseCapture();
-    if (drag_.Release(button) && form_) {
-        if (const auto chosen = TrackContextMenu(hwnd_, form_->Marks(), CursorPosition())) form_->MenuClick(*chosen);
-    }
+    if (drag_.Release(button)) OpenMenu(CursorPosition());
+}
+
+// The menu's owner is the hidden window, never the figure: see OwnerWindow.
+void FigureWindow::OpenMenu(POINT at) {
+    if (!form_) return;
+    if (const auto chosen = TrackContextMenu(owner_->Handle(), form_->Marks(), at)) form_->MenuClick(*chosen);
+}
+
+POINT FigureWindow::Centre() const {
+    RECT bounds{};
+    GetWindowRect(hwnd_, &bounds);
+    return {bounds.left + (bounds.right - bounds.left) / 2, bounds.top + (bounds.bottom - bounds.top) / 2};
 }
 
 // Every way out (Exit, a close request, the end of the session) saves once.
@@ -240,7 +263,21 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP: Release(DragGesture::Button::Left); return 0;
         case WM_MBUTTONUP: Release(DragGesture::Button::Middle); return 0;
         case WM_RBUTTONUP: Release(DragGesture::Button::Right); return 0;
-        case WM_CONTEXTMENU: return 0;  // the menu opens on the right button's release, above
+        // The figure's window is never activated, neither by a click nor by the move loop's
+        // steps (which position it without SWP_NOACTIVATE): under Wine an active window is
+        // handed to the window manager as a managed one. A click is still the moment the
+        // user comes to the figure, which the form treats as its activation.
+        case WM_MOUSEACTIVATE:
+            if (form_) form_->FormActivate();
+            return MA_NOACTIVATE;
+        case WM_WINDOWPOSCHANGING:
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
+            break;
+        // Shift+F10 or the menu key (no position: -1) opens the menu at the figure; mouse
+        // clicks open it on the right button's release, above, and bring no WM_CONTEXTMENU.
+        case WM_CONTEXTMENU:
+            OpenMenu(lParam == -1 ? Centre() : POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+            return 0;
         case WM_MOVE:
             if (form_) form_->FormMoved(short(LOWORD(lParam)), short(HIWORD(lParam)));
             return 0;
@@ -260,6 +297,7 @@ LRESULT FigureWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_ENDSESSION:
             if (wParam) RunClose();
+            else closing_ = false;  // the end was called off: the figure runs on, and the next way out saves
             return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kTmr1);

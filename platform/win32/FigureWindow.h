@@ -2,11 +2,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "figure/Bitmap.h"
 #include "figure/Composer.h"
 #include "figure/FrameCache.h"
+#include "platform/win32/OwnerWindow.h"
 #include "platform/win32/TickSchedule.h"
 #include "platform/win32/UnseenWatch.h"
 #include "window/DragGesture.h"
@@ -27,6 +30,7 @@ public:
     FigureWindow& operator=(const FigureWindow&) = delete;
 
     HWND Handle() const { return hwnd_; }
+    HWND Owner() const { return owner_->Handle(); }  // of the menu, the dialogs and the shell's messages
     void SetForm(TFrm1* form) { form_ = form; }
     void ShowWithoutActivating();
 
@@ -46,17 +50,21 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void ResizeSurface(int width, int height);
-    void Update(const POINT* position);  // hands the surface to the window system
+    // Hands the surface (or only its `changed` part) to the window system.
+    void Update(const POINT* position, const RECT* changed = nullptr);
     DragGesture::Point WindowPosition() const;
     void Press(DragGesture::Button button);
     void Motion(WPARAM keys);
     void Release(DragGesture::Button button);
+    void OpenMenu(POINT at);
+    POINT Centre() const;
     void RunClose();
     double NowMs() const;
 
     HWND hwnd_ = nullptr;
+    std::unique_ptr<OwnerWindow> owner_;
     TFrm1* form_ = nullptr;
-    bool closing_ = false;
+    bool closing_ = false;  // saved for a way out; a cancelled end of the session clears it
 
     // The surface: a 32-bit premultiplied top-down DIB the size of the window.
     HDC surfaceDc_ = nullptr;
@@ -67,6 +75,7 @@ private:
     std::uint8_t alpha_ = 255;
     bool imageVisible_ = true;
     figure::FrameKey shownKey_{};
+    std::vector<std::uint32_t> row_;  // scratch for writing a frame
 
     // The left button hands a drag to the system's move loop; the others are followed here.
     DragGesture drag_;

@@ -3,13 +3,14 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <mmsystem.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <vector>
 
+#include "platform/win32/FolderPath.h"
 #include "platform/win32/Monitors.h"
 #include "platform/win32/RunValue.h"
+#include "platform/win32/ShellOpen.h"
 #include "settings/WideText.h"
 #include "window/Unit1.h"
 
@@ -45,13 +46,11 @@ char Win32Platform::DecimalSeparator() const {
     return length == 2 && separator[0] > 0 && separator[0] < 128 ? char(separator[0]) : '.';
 }
 
-void Win32Platform::OpenUrl(const std::string& url) {
-    ShellExecuteW(window_.Handle(), L"open", Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void Win32Platform::OpenUrl(const std::string& url) { win32::ShellOpen(window_.Owner(), Widen(url), SW_SHOWNORMAL); }
 
 // The whole path is the file to open, with no parameters: nothing in it is read as arguments.
 void Win32Platform::OpenPath(const std::string& absolutePath) {
-    ShellExecuteW(window_.Handle(), L"open", Widen(absolutePath).c_str(), nullptr, nullptr, SW_SHOW);
+    win32::ShellOpen(window_.Owner(), Widen(absolutePath), SW_SHOW);
 }
 
 std::optional<std::string> Win32Platform::ChooseFile(const std::string& filterCaption) {
@@ -60,7 +59,7 @@ std::optional<std::string> Win32Platform::ChooseFile(const std::string& filterCa
     std::vector<wchar_t> file(32768, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_.Handle();
+    dialog.hwndOwner = window_.Owner();
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = DWORD(file.size());
@@ -73,16 +72,23 @@ std::optional<std::string> Win32Platform::ChooseFolder(const std::string& captio
     const std::wstring title = Widen(caption);
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW browse{};
-    browse.hwndOwner = window_.Handle();
+    browse.hwndOwner = window_.Owner();
     browse.pszDisplayName = displayName;
     browse.lpszTitle = title.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
     if (!chosen) return std::nullopt;
-    wchar_t path[MAX_PATH] = {};
-    const bool inFileSystem = SHGetPathFromIDListW(chosen, path);
+    const std::optional<std::wstring> path = win32::FileSystemPath(chosen);
     CoTaskMemFree(chosen);
-    return inFileSystem ? Narrow(path) : std::string();
+    if (path) return Narrow(*path);
+    // Never an empty path for a folder that has one: that would unbind the shortcut.
+    ShowMessage("The chosen folder's path could not be read: the shortcut stays as it was.");
+    return std::nullopt;
+}
+
+// A box the user has to close, owned like the dialog they just used.
+void Win32Platform::ShowMessage(const std::string& message) {
+    MessageBoxW(window_.Owner(), Widen(message).c_str(), L"Figurine", MB_OK | MB_ICONWARNING);
 }
 
 // The WAVE resource "SND1" of this program, played while the program goes on.

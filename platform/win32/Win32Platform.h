@@ -38,6 +38,7 @@ public:
     std::optional<std::string> ChooseFile(const std::string& filterCaption) override;
     std::optional<std::string> ChooseFolder(const std::string& caption) override;
     void PlayClick() override;
+    void ShowMessage(const std::string& message) override;
     void TrimWorkingSet() override;
     void WriteAutostartEntry(const std::string& executablePath) override;
     void RemoveAutostartEntry(const std::string& executablePath) override;

@@ -93,22 +93,41 @@ def _detach():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
 
 
+def _group_members(pgid):
+    """The live (not zombie) processes of a process group."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            stat = Path(f"/proc/{entry}/stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()  # after the command's name, which may hold blanks
+        if fields[0] != "Z" and int(fields[2]) == pgid:
+            members.append(int(entry))
+    return members
+
+
 def _terminate(proc, timeout=3.0):
-    """End a process we started (and its process group): SIGTERM, then SIGKILL."""
-    if proc.poll() is not None:
-        return proc.returncode
+    """End a process we started and its whole process group: SIGTERM, then SIGKILL. Returns only
+    once no process of the group is left, so that none writes into a folder removed after this
+    (kwin, say, saves its configuration after dbus-run-session has ended)."""
     try:
         os.killpg(proc.pid, signal.SIGTERM)
     except ProcessLookupError:
         pass
-    try:
-        return proc.wait(timeout)
-    except subprocess.TimeoutExpired:
+    deadline = time.monotonic() + timeout
+    while (proc.poll() is None or _group_members(proc.pid)) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    if proc.poll() is None or _group_members(proc.pid):
         try:
             os.killpg(proc.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
-        return proc.wait()
+        proc.wait()
+        wait_for(lambda: not _group_members(proc.pid), TIMEOUT, f"process group {proc.pid} to end")
+    return proc.returncode
 
 
 class Desktop:

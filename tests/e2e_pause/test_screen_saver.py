@@ -1,6 +1,6 @@
 """The X screen saver under a running figure: while it runs the program draws nothing and hardly wakes
 up; when it ends the animation goes on. Figures (wake-ups a second, how long the animation took to go
-on) are printed for the record; the bound asserted is loose."""
+on) are printed for the record; the bound asserted is one wake-up a second."""
 
 import sys
 import time
@@ -23,7 +23,7 @@ class ScreenSaver(DesktopTestCase):
         wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
         drawn, paused = watch(drawing, prog.pid, SECONDS_COUNTED)
         self.assertEqual(drawn, [], "seconds with a frame drawn while the screen saver ran")
-        self.assertLessEqual(paused, 2 * SECONDS_COUNTED, f"wake-ups in {SECONDS_COUNTED} s of the screen saver")
+        self.assertLessEqual(paused, SECONDS_COUNTED, f"wake-ups in {SECONDS_COUNTED} s of the screen saver")
 
         self.desk.x("xset", "s", "reset")
         ended = time.monotonic()

@@ -1,8 +1,10 @@
 """The session's lock as logind reports it (LockedHint on the system bus, here a stand-in on a private
 bus): while the session is locked the figure draws nothing; after the unlock it goes on. Also when the
 session was locked before the program started, when a change only invalidates the value (it is read
-again), and the menu of a paused figure."""
+again), the menu of a paused figure, and a map request lost while the session was locked."""
 
+import sys
+import time
 import unittest
 
 from pause_desktop import Drawing, FakeLogind, watch
@@ -12,6 +14,8 @@ POSITION = "[Position]\nLeft=500\nTop=300\n"
 GRIP = (79, 210)       # figure in every frame at 100 %
 HALF_GRIP = (40, 105)  # and at 50 %
 SCALE_50 = ["Down"] * 3 + ["Right"] + ["Down"] * 3 + ["Return"]  # Scale > 50%
+SECONDS_LOCKED = 3
+LAST_MAP_CHECK = 10  # seconds after the show: the program's last look whether its window was mapped
 
 
 class SessionLock(DesktopTestCase):
@@ -35,9 +39,11 @@ class SessionLock(DesktopTestCase):
                     wait_for(drawing.changed, TIMEOUT, "the animation")
                     self.login.lock(True)
                 wait_for(drawing.stopped, TIMEOUT, "the animation to stop")
-                drawn, wakeups = watch(drawing, prog.pid, 3)
+                drawn, wakeups = watch(drawing, prog.pid, SECONDS_LOCKED)
                 self.assertEqual(drawn, [], "seconds with a frame drawn while the session was locked")
-                self.assertLessEqual(wakeups, 6, "wake-ups in 3 s of a locked session")
+                self.assertLessEqual(wakeups, SECONDS_LOCKED, f"wake-ups in {SECONDS_LOCKED} s of a locked session")
+                print(f"\n{type(self).__name__}: {wakeups} wake-ups in {SECONDS_LOCKED} s of a locked session "
+                      f"(locked at start: {locked_at_start})", file=sys.stderr)
                 self.login.lock(False)
                 wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
                 self.stop(prog)
@@ -57,6 +63,20 @@ class SessionLock(DesktopTestCase):
         self.assertTrue(drawing.stopped(), "one frame at the new size, and no animation")
         self.login.lock(False)
         wait_for(drawing.changed, TIMEOUT, "the animation to go on after the unlock")
+
+    # A window manager that is still starting can lose the request to map the window. The program
+    # asks again a few seconds after the show; a lock then only puts that off until the unlock.
+    def test_a_map_lost_while_the_session_is_locked_is_asked_for_again_after_the_unlock(self):
+        self.login.announce(True)
+        self.login.lock(True)
+        prog = self.start(POSITION, env={"DBUS_SYSTEM_BUS_ADDRESS": self.login.address})
+        shown = time.monotonic()  # the program showed its window before this
+        wait_for(lambda: f"GetSessionByPID {prog.pid}" in self.login.asked(), TIMEOUT,
+                 "the program to ask for its own session")
+        self.desk.x("xdotool", "windowunmap", str(prog.window))  # the map the window manager lost
+        time.sleep(max(0.0, shown + LAST_MAP_CHECK + 1 - time.monotonic()))  # the lock outlasts every look
+        self.login.lock(False)
+        wait_for(lambda: self.desk.viewable(prog.window), TIMEOUT, "the window to be mapped again after the unlock")
 
 
 if __name__ == "__main__":

@@ -79,6 +79,20 @@ class MenuCommands(WineTestCase):
         left = subprocess.run(["pgrep", "-f", str(prog.exe)], capture_output=True, text=True).stdout.split()
         self.assertEqual(left, [], "no process of the program is left")
 
+    def test_shift_f10_and_the_menu_key_open_the_menu_at_the_figure(self):
+        prog = self.start("[Position]\nLeft=400\nTop=300\n")
+        self.drawn(prog)
+        prog.open_menu(GRIP)  # after the menu the program has the keyboard, as after a click on Windows
+        self.desk.click(100, 100)
+        wait_for(lambda: not prog.menus(), TIMEOUT, "the menu to close")
+        for key in ("shift+F10", "Menu"):
+            self.desk.x("xdotool", "key", "--window", str(prog.window), key)
+            menu = wait_for(prog.menus, TIMEOUT, f"the menu of {key}")[0]
+            g = self.desk.geometry(menu)
+            self.assertEqual((g.x, g.y), (400 + WIDTH // 2, 300 + HEIGHT // 2), f"{key}: the menu at the figure's centre")
+            self.desk.click(100, 100)
+            wait_for(lambda: not prog.menus(), TIMEOUT, f"the menu of {key} to close")
+
 
 class MenuCommandsComposited(MenuCommands):
     COMPOSITOR = True

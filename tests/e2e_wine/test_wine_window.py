@@ -64,6 +64,25 @@ class FigureWindow(WineTestCase):
         self.assertEqual(prog.wait_exit(), 0)
         self.assertIn("[Position]\nLeft=360\nTop=420\n", prog.settings())
 
+    def test_clicks_drags_and_the_menu_leave_the_window_to_itself(self):
+        """Nothing the user does activates the figure's window: an activated window would be mapped
+        again as a managed one, whose first menu closes at once, whose left drags become the window
+        manager's (which may drop them) and whose every frame re-sends its window-manager state."""
+        prog = self.start("[Position]\nLeft=400\nTop=300\n")
+        self.drawn(prog)
+        self.desk.quick_click(*prog.to_screen(*GRIP), button=3)
+        wait_for(prog.menus, TIMEOUT, "the menu of the first right click after the start")
+        self.assertEqual(len(prog.marks()), 8, "the menu stays open to be read")
+        self.desk.click(100, 100)
+        wait_for(lambda: not prog.menus(), TIMEOUT, "the menu to close on a click elsewhere")
+        self.desk.quick_click(*prog.to_screen(*GRIP))
+        left, top = 400, 300
+        for travel in [(120, 40), (-60, 90), (200, -150), (-90, -30), (15, 10), (-185, 40)]:
+            self.desk.drag(prog.to_screen(*GRIP), travel, button=1)
+            left, top = left + travel[0], top + travel[1]
+            prog.wait_geometry((left, top, WIDTH, HEIGHT), f"the window after a left drag by {travel}")
+        self.assertTrue(self.desk.unmanaged(prog.window), "still an override-redirect window of its own")
+
     def test_a_plain_right_click_opens_the_menu_and_a_click_elsewhere_closes_it(self):
         prog = self.start()
         self.drawn(prog)
@@ -90,6 +109,18 @@ class FigureWindow(WineTestCase):
         prog.wait_exit(3 * TIMEOUT)
         self.assertEqual(prog.settings(), "[Position]\nLeft=300\nTop=100\n" + FIRST_RUN_INI.split("[Position]")[0] +
                          FIRST_RUN_INI.split("Top={top}\n")[1], "existing keys in place, new sections after them")
+
+    def test_a_cancelled_end_of_the_session_runs_on_and_the_next_close_saves(self):
+        prog = self.start("[Position]\nLeft=300\nTop=100\n")
+        self.drawn(prog)
+        self.desk.helper("end-session-cancelled")  # fails unless the figure let the session end
+        self.assertIn("[Position]\nLeft=300\nTop=100\n", prog.settings(), "saved when the system asked")
+        self.assertTrue(prog.running())
+        self.desk.drag(prog.to_screen(*GRIP), (160, 80), button=1)
+        prog.wait_geometry((460, 180, WIDTH, HEIGHT), "the window dragged after the log-off was called off")
+        prog.close_request()
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertIn("[Position]\nLeft=460\nTop=180\n", prog.settings(), "the close after it saves again")
 
     def test_choices_are_restored_at_the_next_start(self):
         saved = ("[Execute]\nValue=...\n[Position]\nLeft=300\nTop=100\n[WindStyle]\nOnTop=0\n[Transparent]\n"

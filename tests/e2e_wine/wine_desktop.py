@@ -14,12 +14,13 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parent.parent
 sys.path += [str(TESTS / "e2e"), str(TESTS / "e2e_menu")]
-from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, Program, Sheet, inside, program_path, wait_for, x11  # noqa: E402,F401
+from harness import PACE, START_TIMEOUT, TIMEOUT, Desktop, HarnessError, Program, Sheet, inside, program_path, wait_for, x11  # noqa: E402,F401
 from menu_desktop import menu_lines, read_marks  # noqa: E402
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -151,6 +152,27 @@ class WineDesktop(Desktop):
             raise HarnessError(f"wine {' '.join(argv)} failed ({r.returncode}): {r.stderr.strip()}")
         return r.stdout.replace("\r", "")
 
+    def helper(self, *argv):
+        """Runs wine_helper.exe (built beside the program; see wine_helper.cpp) in this desktop's prefix."""
+        return self.wine(str(self.windows_path(program_path().parent / "wine_helper.exe")), *argv)
+
+    @staticmethod
+    def windows_path(path):
+        """The Windows name of a Linux path (Wine's Z: drive is the root folder)."""
+        return "Z:" + str(path).replace("/", "\\")
+
+    def quick_click(self, x, y, button=1):
+        """A click as a quick hand makes it: press and release at once, with the pointer already there."""
+        self.move_pointer(x, y)
+        time.sleep(PACE)
+        self.x("xdotool", "click", str(button))
+        time.sleep(PACE)
+
+    def unmanaged(self, window):
+        """Whether the window is still an override-redirect window that the window manager does not list."""
+        clients = [int(c.split("#")[-1], 16) for c in self.root_property("_NET_CLIENT_LIST") or []]
+        return self._xwininfo(window).get("Override Redirect State") == "yes" and window not in clients
+
     def end_session(self):
         """What logging off does: wineboot -e sends every window WM_QUERYENDSESSION and WM_ENDSESSION.
         Started, not run: its helpers would hold an output pipe open."""
@@ -164,9 +186,9 @@ class WineDesktop(Desktop):
                 return parts[1], parts[2]
         return None
 
-    def start_wine(self, name, settings=None):
+    def start_wine(self, name, settings=None, program=None):
         exe = self.tmp / f"{name}.exe"
-        shutil.copyfile(program_path(), exe)
+        shutil.copyfile(program or program_path(), exe)
         settings_path = self.app_data() / f"{name}.ini"
         settings_path.unlink(missing_ok=True)
         if settings is not None:
