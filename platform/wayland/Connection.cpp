@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace wayland {
@@ -111,6 +113,8 @@ Connection::~Connection() {
             wl_output_destroy(output->output);
         }
     }
+    if (fractionalScale_) wp_fractional_scale_manager_v1_destroy(fractionalScale_);
+    if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
     if (wmBase_) xdg_wm_base_destroy(wmBase_);
     if (seat_) wl_seat_destroy(seat_);
@@ -163,6 +167,11 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
     } else if (is(zwlr_layer_shell_v1_interface)) {
         self->layerShellVersion_ = std::min(version, 4u);
         self->layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+    } else if (is(wp_viewporter_interface)) {
+        self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (is(wp_fractional_scale_manager_v1_interface)) {
+        self->fractionalScale_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                      &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (is(wl_output_interface)) {
         self->AddOutput(name, version);
     }

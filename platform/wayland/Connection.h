@@ -10,6 +10,8 @@
 
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 
 namespace wayland {
 
@@ -58,6 +60,9 @@ public:
     xdg_wm_base* WmBase() const { return wmBase_; }
     zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
     std::uint32_t LayerShellVersion() const { return layerShellVersion_; }
+    // Both, or neither: fractional scales need the viewport to draw a scale-1 buffer smaller.
+    wp_viewporter* Viewporter() const { return fractionalScale_ ? viewporter_ : nullptr; }
+    wp_fractional_scale_manager_v1* FractionalScale() const { return viewporter_ ? fractionalScale_ : nullptr; }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
     const Output* Find(wl_output* output) const;
 
@@ -76,6 +81,8 @@ private:
     xdg_wm_base* wmBase_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::uint32_t layerShellVersion_ = 0;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     Handlers handlers_;
     GSource* source_ = nullptr;

@@ -2,18 +2,14 @@
 
 #include <cmath>
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace wayland {
 
-namespace {
-
-int Logical(int devicePixels, int scale) { return int(std::lround(double(devicePixels) / scale)); }
-
-}  // namespace
-
 FigureSurface::FigureSurface(Connection& connection, const Output& output, bool onTop)
-    : connection_(connection), output_(&output), onTop_(onTop), scale_(output.scale) {
+    : connection_(connection), output_(&output), onTop_(onTop), scale_(SurfaceScale::Integer(output.scale)) {
     Create();
 }
 
@@ -30,6 +26,13 @@ void FigureSurface::Create() {
                                                    onTop_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
                                                    "figurine");
     zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
+    if (connection_.FractionalScale()) {
+        static const wp_fractional_scale_v1_listener scaleListener = {&FigureSurface::PreferredScale};
+        viewport_ = wp_viewporter_get_viewport(connection_.Viewporter(), surface_);
+        fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScale(), surface_);
+        wp_fractional_scale_v1_add_listener(fractional_, &scaleListener, this);
+        destinationWidth_ = destinationHeight_ = 0;
+    }
     zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
@@ -37,8 +40,8 @@ void FigureSurface::Create() {
     zwlr_layer_surface_v1_set_margin(layer_, top_, 0, 0, left_);
     sentLeft_ = left_;
     sentTop_ = top_;
-    wl_surface_set_buffer_scale(surface_, scale_);
-    bufferScale_ = scale_;
+    bufferScale_ = scale_.BufferScale();
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
     committedWidth_ = width_;
     committedHeight_ = height_;
     configured_ = false;
@@ -51,6 +54,10 @@ void FigureSurface::Destroy() {
     marginSyncs_.clear();
     if (frameCallback_) wl_callback_destroy(frameCallback_);
     frameCallback_ = nullptr;
+    if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    fractional_ = nullptr;
+    viewport_ = nullptr;
     if (layer_) zwlr_layer_surface_v1_destroy(layer_);
     if (surface_) wl_surface_destroy(surface_);
     layer_ = nullptr;
@@ -80,8 +87,8 @@ void FigureSurface::Closed(void* data, zwlr_layer_surface_v1*) {
 }
 
 void FigureSurface::SetBounds(int left, int top, int width, int height) {
-    const int l = Logical(left, scale_), t = Logical(top, scale_);
-    const int w = std::max(1, Logical(width, scale_)), h = std::max(1, Logical(height, scale_));
+    const int l = scale_.Logical(left), t = scale_.Logical(top);
+    const int w = std::max(1, scale_.Logical(width)), h = std::max(1, scale_.Logical(height));
     const bool moved = l != left_ || t != top_;
     left_ = l;
     top_ = t;
@@ -170,10 +177,11 @@ void FigureSurface::SetVisible(bool visible) {
 void FigureSurface::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                             figure::FrameKey key) {
     if (!frames_ || frames_->Generation() != key.generation || frames_->Width() != width || frames_->Height() != height ||
-        frames_->Scale() != scale_) {
+        !(framesScale_ == scale_)) {
         previousFrames_ = std::move(frames_);  // its buffer stays until the new one is attached
         frames_ = std::make_unique<FrameSet>(connection_.Shm(), connection_.Compositor(), key.generation, width, height,
-                                             scale_);
+                                             scale_.ratio);
+        framesScale_ = scale_;
         shownCell_ = -1;
         fullDamage_ = true;
     }
@@ -194,7 +202,7 @@ void FigureSurface::Commit() {
         zwlr_layer_surface_v1_ack_configure(layer_, pendingSerial_);
         ackPending_ = false;
     }
-    const int w = frames_->Width() / frames_->Scale(), h = frames_->Height() / frames_->Scale();
+    const int w = std::max(1, framesScale_.Logical(frames_->Width())), h = std::max(1, framesScale_.Logical(frames_->Height()));
     if (w != committedWidth_ || h != committedHeight_) {
         zwlr_layer_surface_v1_set_size(layer_, std::uint32_t(std::max(1, w)), std::uint32_t(std::max(1, h)));
         committedWidth_ = w;
@@ -202,9 +210,14 @@ void FigureSurface::Commit() {
         fullDamage_ = true;
     }
     SendMargins();
-    if (frames_->Scale() != bufferScale_) {
-        bufferScale_ = frames_->Scale();
+    if (framesScale_.BufferScale() != bufferScale_) {
+        bufferScale_ = framesScale_.BufferScale();
         wl_surface_set_buffer_scale(surface_, bufferScale_);
+    }
+    if (viewport_ && framesScale_.mode == SurfaceScale::Mode::Viewport && (w != destinationWidth_ || h != destinationHeight_)) {
+        wp_viewport_set_destination(viewport_, w, h);
+        destinationWidth_ = w;
+        destinationHeight_ = h;
     }
     wl_surface_attach(surface_, frames_->Buffer(shownCell_, opacity_), 0, 0);
     const Box& covered = frames_->Covered(shownCell_);
@@ -221,6 +234,18 @@ void FigureSurface::Commit() {
     NoteMarginsApplied();
     fullDamage_ = false;
     previousFrames_.reset();
+}
+
+void FigureSurface::SetOutputScale(int scale) {
+    if (scale_.mode == SurfaceScale::Mode::BufferScale) scale_ = SurfaceScale::Integer(scale);
+}
+
+void FigureSurface::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+    auto* self = static_cast<FigureSurface*>(data);
+    const SurfaceScale preferred = SurfaceScale::Preferred(scale120);
+    if (preferred == self->scale_) return;
+    self->scale_ = preferred;
+    if (self->handlers_.scaleChanged) self->handlers_.scaleChanged();
 }
 
 void FigureSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,15 +14,19 @@
 #include "figure/FrameCache.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/FrameSet.h"
+#include "platform/wayland/SurfaceScale.h"
 
 struct zwlr_layer_surface_v1;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
 
 namespace wayland {
 
 // The figure as a layer surface of one output, anchored to its top-left corner and placed
 // by its margins (exclusive zone -1: panels do not push it about). Positions and sizes come
 // in the output's device pixels; the surface counts in its logical pixels (device pixels /
-// the output's scale, which is also the buffers' scale). A frame is attached, its changed
+// the scale: the output's integer scale as the buffers' scale, or where the compositor
+// offers fractional scales its preferred scale through a viewport, buffers at scale 1). A frame is attached, its changed
 // box damaged and its input region set in one commit, so size, place, picture and region
 // change together. The compositor's frame callbacks tell when a frame has been shown.
 class FigureSurface {
@@ -29,6 +34,7 @@ public:
     struct Handlers {
         std::function<void()> closed;  // the compositor took the surface away
         std::function<void()> shown;   // the frame committed last has been shown
+        std::function<void()> scaleChanged;  // the compositor prefers another fractional scale
     };
 
     FigureSurface(Connection& connection, const Output& output, bool onTop);
@@ -40,7 +46,8 @@ public:
     wl_surface* Surface() const { return surface_; }
     zwlr_layer_surface_v1* LayerSurface() const { return layer_; }
     const Output& OnOutput() const { return *output_; }
-    int Scale() const { return scale_; }
+    double Ratio() const { return scale_.ratio; }  // device pixels per logical pixel
+    int Scale() const { return int(std::ceil(scale_.ratio)); }  // an integer buffer scale for the menu
 
     // Device pixels of the output; a move alone is committed at once, a new size with the
     // next frame.
@@ -53,14 +60,14 @@ public:
     bool Keeps(figure::FrameKey key) const { return frames_ && frames_->Generation() == key.generation && frames_->Has(key.cell); }
     bool WaitingForShow() const { return frameCallback_ != nullptr; }
     // Where the surface's origin was for the pointer events now arriving, in device pixels.
-    int EventOriginX() const { return appliedLeft_ * scale_; }
-    int EventOriginY() const { return appliedTop_ * scale_; }
+    int EventOriginX() const { return scale_.Device(appliedLeft_); }
+    int EventOriginY() const { return scale_.Device(appliedTop_); }
     // Moves the surface to another output (its old one went away), keeping its margins.
     void MoveToOutput(const Output& output);
     void SetKeyboardInteractive(bool interactive);
-    // The output's scale changed: the buffers' scale follows with the next frame (the form
-    // sends frames of the new size).
-    void SetScale(int scale) { scale_ = std::max(1, scale); }
+    // The output's integer scale changed: the buffers' scale follows with the next frame (the
+    // form sends frames of the new size). Ignored once the compositor prefers a fractional one.
+    void SetOutputScale(int scale);
 
 private:
     void Create();
@@ -73,12 +80,15 @@ private:
     static void Closed(void*, zwlr_layer_surface_v1*);
     static void FrameDone(void*, wl_callback*, std::uint32_t);
     static void MarginsApplied(void*, wl_callback*, std::uint32_t);
+    static void PreferredScale(void*, wp_fractional_scale_v1*, std::uint32_t scale120);
 
     Connection& connection_;
     const Output* output_;
     Handlers handlers_;
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;
+    wp_viewport* viewport_ = nullptr;            // with fractional_, where the compositor offers both
+    wp_fractional_scale_v1* fractional_ = nullptr;
     wl_callback* frameCallback_ = nullptr;
     bool configured_ = false;
     std::uint32_t pendingSerial_ = 0;
@@ -87,8 +97,10 @@ private:
     bool visible_ = true;
     bool interactive_ = false;
     std::uint8_t opacity_ = 255;
-    int scale_ = 1;        // the output's
-    int bufferScale_ = 1;  // the surface's, as last sent
+    SurfaceScale scale_;        // the output's, or the compositor's preferred one
+    SurfaceScale framesScale_;  // the one frames_ were composed for
+    int bufferScale_ = 1;       // the surface's, as last sent
+    int destinationWidth_ = 0, destinationHeight_ = 0;  // the viewport's, as last sent
     int left_ = 0, top_ = 0;             // margins asked for (logical)
     int width_ = 1, height_ = 1;         // size asked for (logical)
     int committedWidth_ = 0, committedHeight_ = 0;

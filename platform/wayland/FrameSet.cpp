@@ -13,7 +13,7 @@ Box Box::United(const Box& other) const {
     return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
 }
 
-FrameSet::FrameSet(wl_shm* shm, wl_compositor* compositor, std::uint64_t generation, int width, int height, int scale)
+FrameSet::FrameSet(wl_shm* shm, wl_compositor* compositor, std::uint64_t generation, int width, int height, double scale)
     : shm_(shm),
       compositor_(compositor),
       generation_(generation),
@@ -45,7 +45,7 @@ void FrameSet::Make(int cell, const figure::Bitmap& pixels, std::span<const figu
     frame.covered = covered;
     frame.opaqueBuffer = opaqueMemory_.Buffer(Offset(cell), width_, height_);
     frame.region = wl_compositor_create_region(compositor_);
-    for (const RegionRect& r : InputRegion(opaque, double(scale_))) wl_region_add(frame.region, r.x, r.y, r.width, r.height);
+    for (const RegionRect& r : InputRegion(opaque, scale_)) wl_region_add(frame.region, r.x, r.y, r.width, r.height);
 }
 
 wl_buffer* FrameSet::Buffer(int cell, std::uint8_t opacity) {

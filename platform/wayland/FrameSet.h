@@ -28,8 +28,9 @@ struct Box {
 // opaque buffers stay the frame's own picture whatever the opacity does.
 class FrameSet {
 public:
-    // `scale`: buffer pixels per surface pixel (the buffers' scale), for the input regions.
-    FrameSet(wl_shm* shm, wl_compositor* compositor, std::uint64_t generation, int width, int height, int scale);
+    // `scale`: buffer pixels per surface pixel (the buffers' scale or a fractional one), for
+    // the input regions.
+    FrameSet(wl_shm* shm, wl_compositor* compositor, std::uint64_t generation, int width, int height, double scale);
     ~FrameSet();
     FrameSet(const FrameSet&) = delete;
     FrameSet& operator=(const FrameSet&) = delete;
@@ -37,7 +38,6 @@ public:
     std::uint64_t Generation() const { return generation_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    int Scale() const { return scale_; }
     bool Has(int cell) const { return Valid(cell) && frames_[std::size_t(cell)].opaqueBuffer; }
     // Writes the frame's picture and region; the cell must be new.
     void Make(int cell, const figure::Bitmap& pixels, std::span<const figure::Span> opaque);
@@ -63,7 +63,7 @@ private:
     wl_compositor* compositor_;
     std::uint64_t generation_;
     int width_, height_;
-    int scale_;
+    double scale_;
     SharedMemory opaqueMemory_;
     std::unique_ptr<SharedMemory> fadedMemory_;  // only once an opacity below full is shown
     std::array<Frame, figure::kFrameCount> frames_;

@@ -44,7 +44,7 @@ const Output& FirstOutput(const Connection& connection) {
 
 WaylandPlatform::WaylandPlatform(Connection& connection)
     : connection_(connection), surface_(std::make_unique<FigureSurface>(connection, FirstOutput(connection), true)) {
-    surface_->SetHandlers({[this] { SurfaceClosed(); }, [this] { FrameShown(); }});
+    surface_->SetHandlers({[this] { SurfaceClosed(); }, [this] { FrameShown(); }, [this] { ScaleChanged(); }});
     seat_ = std::make_unique<Seat>(connection.BindSeat(), *this);
     connection_.SetHandlers({[this] { ConnectionLost(); }, [this](const Output& o) { OutputChanged(o); },
                              [this](wl_output* o) { OutputRemoved(o); }});
@@ -180,14 +180,18 @@ void WaylandPlatform::OutputRemoved(wl_output* output) {
 
 void WaylandPlatform::OutputChanged(const Output& output) {
     if (&output != &surface_->OnOutput()) return;
-    surface_->SetScale(output.scale);
+    surface_->SetOutputScale(output.scale);
+    if (form_) form_->MonitorsChanged();
+}
+
+void WaylandPlatform::ScaleChanged() {
     if (form_) form_->MonitorsChanged();
 }
 
 std::vector<Platform::Monitor> WaylandPlatform::Monitors() const {
     const Output& output = surface_->OnOutput();
     return {{0, 0, output.width > 0 ? output.width : 1920, output.height > 0 ? output.height : 1080,
-             double(surface_->Scale())}};
+             surface_->Ratio()}};
 }
 
 std::string WaylandPlatform::ExecutablePath() const { return xdg::OwnExecutablePath(); }
@@ -234,8 +238,8 @@ void WaylandPlatform::PointerLeave(wl_surface* surface) {
 }
 
 DragGesture::Point WaylandPlatform::Local() const {
-    const int scale = surface_->Scale();
-    return {int(std::lround(pointerX_ * scale)), int(std::lround(pointerY_ * scale))};
+    const double ratio = surface_->Ratio();
+    return {int(std::lround(pointerX_ * ratio)), int(std::lround(pointerY_ * ratio))};
 }
 
 DragGesture::Point WaylandPlatform::PointerOnScreen() const {
@@ -252,7 +256,7 @@ void WaylandPlatform::LearnGrabOrigin() {
     if (grabOrigin_ != GrabOrigin::Unknown) return;
     const int movedX = surface_->EventOriginX() - originAtPress_.x, movedY = surface_->EventOriginY() - originAtPress_.y;
     const int moved = std::abs(movedX) + std::abs(movedY);
-    if (moved < 8 * surface_->Scale()) return;
+    if (moved < 8 * surface_->Ratio()) return;
     const DragGesture::Point local = Local();
     const int drift = std::abs(local.x - localAtPress_.x) + std::abs(local.y - localAtPress_.y);
     grabOrigin_ = drift * 2 < moved ? GrabOrigin::Current : GrabOrigin::AtPress;

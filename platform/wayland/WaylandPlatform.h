@@ -75,6 +75,7 @@ private:
     void SurfaceClosed();
     void OutputRemoved(wl_output* output);
     void OutputChanged(const Output& output);
+    void ScaleChanged();
     DragGesture::Point Local() const;  // the pointer on its surface, in device pixels
     DragGesture::Point PointerOnScreen() const;
     void LearnGrabOrigin();
