@@ -100,11 +100,11 @@ def _group_members(pgid):
         if not entry.isdigit():
             continue
         try:
-            stat = Path(f"/proc/{entry}/stat").read_text()
+            stat = Path(f"/proc/{entry}/stat").read_bytes()  # a command's name may be any bytes
         except OSError:
             continue
-        fields = stat[stat.rindex(")") + 2:].split()  # after the command's name, which may hold blanks
-        if fields[0] != "Z" and int(fields[2]) == pgid:
+        fields = stat[stat.rindex(b")") + 2:].split()  # after the command's name, which may hold blanks
+        if fields[0] != b"Z" and int(fields[2]) == pgid:
             members.append(int(entry))
     return members
 
