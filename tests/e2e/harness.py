@@ -130,7 +130,22 @@ def _terminate(proc, timeout=3.0):
     return proc.returncode
 
 
-class Desktop:
+class Started:
+    """Started on entry (_start) and ended on exit (close), also when the start fails half-way."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Desktop(Started):
     """A private X display with an optional window manager and compositor."""
 
     def __init__(self, wm=True, compositor=False, screen=SCREEN, server="Xvfb", display=None, xauthority=None):
@@ -146,17 +161,6 @@ class Desktop:
         self._logs = []
 
     # -- life cycle -------------------------------------------------------------------------------
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def _start(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-e2e-"))

@@ -24,13 +24,13 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, _terminate, wait_for  # noqa: E402
+from harness import START_TIMEOUT, TIMEOUT, Desktop, HarnessError, Started, _terminate, wait_for  # noqa: E402
 
 RATE, CHANNELS = 44100, 2
 WINDOW = 0.005  # seconds per RMS window when looking for bursts
 
 
-class SoundServer:
+class SoundServer(Started):
     """A private PulseAudio daemon with one null sink "test", its socket in a private runtime folder."""
 
     SINK = "test"
@@ -39,17 +39,6 @@ class SoundServer:
         self.tmp = None
         self.proc = None
         self._log = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     @property
     def socket(self):

@@ -25,7 +25,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.append(str(HERE.parent / "e2e"))
 sys.path.append(str(HERE.parent / "e2e_menu"))
-from harness import (HarnessError, Program, Sheet, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
+from harness import (HarnessError, Program, Sheet, Started, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
                      program_path, wait_for)
 from menu_desktop import parse_ini  # noqa: E402,F401
 import x11  # noqa: E402  (its Image class: pixels as (r, g, b))
@@ -56,7 +56,7 @@ def read_ppm(data):
     return x11.Image(0, 0, width, height, pixels)
 
 
-class Sway:
+class Sway(Started):
     """Headless sway with one 1920x1080 output HEADLESS-1 (more through add_output)."""
 
     def __init__(self, xwayland=False, scale=1, extra_config=""):
@@ -64,17 +64,6 @@ class Sway:
         self._procs = []
         self._logs = []
         self.pointer = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def _start(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-sway-"))
