@@ -72,7 +72,6 @@ void WaylandPlatform::Attach(TFrm1& form, GMainLoop* loop) {
             this);
     }
     ScheduleTicks();
-    form.FormActivate();  // shown: a layer surface is never activated later
 }
 
 void WaylandPlatform::Detach() {
@@ -129,7 +128,14 @@ void WaylandPlatform::Tick() {
     form_->Tmr1Timer();
 }
 
+// The first frame shown is the figure's activation (a layer surface gets no other): the
+// compositor has placed it on its output and told its scale by then, KWin a fractional one
+// only after the first frame was committed.
 void WaylandPlatform::FrameShown() {
+    if (!activated_ && form_) {
+        activated_ = true;
+        form_->FormActivate();
+    }
     if (!paused_ || !form_ || interval_ <= 0) return;
     paused_ = false;
     form_->Tmr1Timer();  // the animation goes on from where it stopped

@@ -96,6 +96,7 @@ private:
     int interval_ = 0;     // while the form wants ticks; 0 when it stopped them
     bool paused_ = false;  // the last frame is not shown yet (the output is hidden or off): no ticks
     bool closing_ = false;
+    bool activated_ = false;  // the first frame has been shown
     bool dialogOpen_ = false;
 
     wl_surface* pointerSurface_ = nullptr;
