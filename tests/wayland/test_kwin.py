@@ -1,7 +1,8 @@
 """The native Wayland front end on KWin (Plasma 5.27) with its virtual backend, a window of the
 desktop's colour maximized beneath: the figure comes up as a layer surface at its place, cut out
 exactly, clicks beside it reach the window, drags by every button end where released, a plain
-right click opens the menu and a right drag does not, and SIGTERM saves. On an output scaled by 1.5
+right click opens the menu and a right drag does not, On Top chosen off by pointer puts it below
+the window (once KWin restacks), and SIGTERM saves. On an output scaled by 1.5
 it is composed at device size through the fractional scale and a viewport, and its first-run or
 saved place is the one asked for, although KWin tells the scale only once the first frame is up.
 Skipped where kwin_wayland is missing."""
@@ -11,7 +12,8 @@ import signal
 import unittest
 
 import kwin
-from sway import ALWAYS_FIGURE, BESIDE_FIGURE, ClickClient, menu_at, parse_ini, wait_for
+from sway import ALWAYS_FIGURE, BESIDE_FIGURE, ClickClient, figure_box, menu_at, parse_ini, wait_for
+from test_context_menu import ON_TOP, ROW
 
 FIRST_RUN = (908, 488)  # the designed form centred on a 1920 x 1080 output, in device pixels
 
@@ -76,6 +78,26 @@ class OnKWin(KWinTest):
             self.kwin.click(20, 20)  # a click elsewhere closes it
             wait_for(lambda: not menu_at(self.kwin, point), what="the menu to close")
         self.assertEqual(self.saved_position(prog), place)
+
+
+    def test_on_top_off_by_the_menu_puts_the_figure_below_the_window(self):
+        prog = self.start(name="below")
+        prog.shown_at(FIRST_RUN)
+        point = at(FIRST_RUN, ALWAYS_FIGURE)
+        self.kwin.click(*point, button=3, park=False)
+        wait_for(lambda: menu_at(self.kwin, point), what="the menu beside the pointer")
+        self.kwin.click(point[0] + 30, point[1] + 1 + (ON_TOP - 1) * ROW + ROW // 2)  # "On Top", by pointer
+        # KWin 5.27 moves a layer surface to the layer it asks for only when it next restacks its
+        # windows: here when a click raises the window; until then the figure stays above it.
+        self.kwin.click(20, 20)
+        wait_for(lambda: figure_box(self.kwin.picture()) is None, what="the figure hidden below the window")
+        # The window takes the clicks on the figure's place now.
+        before = len(self.beneath.presses())
+        self.kwin.click(*point)
+        wait_for(lambda: self.beneath.presses()[before:] == [(1, *point)], what="the window to get the click")
+        prog.signal(signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertEqual(parse_ini(prog.settings())["WindStyle"]["OnTop"], "0")
 
 
 class OnKWinAtScale1_5(KWinTest):
