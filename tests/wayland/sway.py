@@ -280,7 +280,8 @@ class Sway(Started):
 
 class NestedSway(Sway):
     """sway on wlroots' Wayland backend inside a headless host sway, with outputs WL-1, WL-2...
-    of the given (width, height, x, y). Each output is a window of the host, so one can go away
+    of the given (width, height, x, y[, scale]): device pixels, and the place in the layout's
+    logical pixels. Each output is a window of the host, so one can go away
     for real, as a monitor unplugged does: unplug closes its window. (sway 1.7 can disable no
     output of its headless or Wayland backend, which offer no way to switch one off.)"""
 
@@ -290,14 +291,15 @@ class NestedSway(Sway):
         self.host = None
 
     def output_config(self):
-        return "".join(f"output WL-{i} resolution {w}x{h} position {x} {y}\n"
-                       for i, (w, h, x, y) in enumerate(self.output_places, 1))
+        return "".join(f"output WL-{i} resolution {w}x{h} position {x} {y} scale {scale[0] if scale else 1}\n"
+                       for i, (w, h, x, y, *scale) in enumerate(self.output_places, 1))
 
     def backend_env(self):
         return {"WLR_BACKENDS": "wayland", "WAYLAND_DISPLAY": self.host.socket}
 
     def _start(self):
-        self.host = Sway(inputs=False, extra_config='for_window [app_id="wlroots"] floating enable\n')
+        self.host = Sway(inputs=False, extra_config='output HEADLESS-1 resolution 3200x1600\n'
+                                                    'for_window [app_id="wlroots"] floating enable\n')
         self.host.__enter__()
         super()._start()
 

@@ -93,6 +93,15 @@ class OutputRemoved(unittest.TestCase):
             saved = parse_ini(prog.settings())
             self.assertEqual((saved["Position"], saved["Reflect"]), ({"Left": "466", "Top": "76"}, {"Value": "-1"}))
 
+    def test_on_a_remaining_output_of_scale_2_the_figure_is_composed_at_its_device_size(self):
+        with NestedSway([(1280, 800, 0, 0), (2048, 1200, 1280, 0, 2)]) as sway:
+            prog = self.start(sway, "[Position]\nLeft=1000\nTop=420\n")
+            # (The picture of the whole layout would be at the larger scale.)
+            wait_for(lambda: frames_shown(sway.picture("WL-1"), (1000, 420)), what="the figure on WL-1")
+            sway.unplug("WL-1")
+            # Twice as many device pixels each way, about the same centre: 316 x 748 at (921, 233).
+            OutputScale2.assertInBox(self, prog, (921, 233), sway)
+
     def test_with_no_output_left_the_program_ends_and_saves(self):
         with NestedSway([(1280, 800, 0, 0)]) as sway:
             prog = self.start(sway, "[Position]\nLeft=300\nTop=200\n")
