@@ -71,30 +71,31 @@ class OutputRemoved(unittest.TestCase):
     def test_the_figure_moves_to_the_output_that_remains_and_lives_on_there(self):
         # WL-1 1600 x 900, the figure's; WL-2 1024 x 600 to its right in the layout.
         with self.nested_sway([(1600, 900, 0, 0), (1024, 600, 1600, 0)]) as sway:
-            prog = self.start(sway, "[Position]\nLeft=1000\nTop=420\n")
-            prog.shown_at((1000, 420))
+            prog = self.start(sway, "[Position]\nLeft=1000\nTop=420\n[Transparent]\nValue=155\n")
+            prog.shown_at((1000, 420), opacity=155)
             sway.unplug("WL-1")
             sway.follow_layout()
             # Same offsets on WL-2, where its centre (1079, 607) lies beyond the right and bottom
-            # edges: pulled back flush against both. The picture is WL-2's alone now.
-            prog.shown_at((866, 226))
+            # edges: pulled back flush against both, as translucent as before. The picture is
+            # WL-2's alone now.
+            prog.shown_at((866, 226), opacity=155)
             pictures = set()
 
             def animating():
-                pictures.add(tuple(frames_shown(sway.picture(), (866, 226))))
+                pictures.add(tuple(frames_shown(sway.picture(), (866, 226), opacity=155)))
                 return len(pictures - {()}) >= 3
             wait_for(animating, what="three frames of the figure on WL-2")
 
             def on_wl2(x, y):
                 return x + 1600, y
             sway.drag(on_wl2(866 + ALWAYS_FIGURE[0], 226 + ALWAYS_FIGURE[1]), (-400, -150))
-            prog.shown_at((466, 76))
+            prog.shown_at((466, 76), opacity=155)
             grip = (466 + ALWAYS_FIGURE[0], 76 + ALWAYS_FIGURE[1])
             sway.click(*on_wl2(*grip), button=3, park=False)
             wait_for(lambda: menu_at(sway, grip), what="the menu on WL-2")
             sway.keys(*["Down"] * MIRROR_ROW, "Return")
             sway.park_pointer()
-            prog.shown_at((466, 76), mirrored=True)
+            prog.shown_at((466, 76), mirrored=True, opacity=155)
             prog.signal(signal.SIGTERM)
             self.assertEqual(prog.wait_exit(), 0)
             saved = parse_ini(prog.settings())
