@@ -64,7 +64,7 @@ class KWin(Sway):
             "--scale", str(self.scale), "--socket", self.SOCKET], env=self.kwin_env)
         self.socket = str(wait_for(lambda: self._socket(), START_TIMEOUT, "KWin's Wayland socket"))
         self.bus = wait_for(lambda: bus_file.exists() and bus_file.read_text(), START_TIMEOUT, "KWin's session bus")
-        self.pointer_extent = SCREEN
+        self.pointer_box = self.layout_box()
         self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, SCREEN)],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
@@ -81,8 +81,8 @@ class KWin(Sway):
         env.update(extra)
         return env
 
-    def layout_size(self):
-        return SCREEN
+    def layout_box(self):
+        return (0, 0, *SCREEN)
 
     def picture(self, output=None):
         """The workspace in device pixels, without the pointer."""

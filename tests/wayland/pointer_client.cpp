@@ -2,7 +2,8 @@
 // input, each answered with "ok" once the compositor has taken it: a virtual pointer on a
 // wlroots compositor, else KWin's fake input (which KWin grants only to a program a desktop
 // entry names with that interface in X-KDE-Wayland-Interfaces).
-//   move X Y        absolute, in the compositor's layout pixels
+//   move X Y        absolute, in the compositor's layout pixels from the layout's top-left corner
+//   extent W H      the layout's size from now on (outputs came or went)
 //   press BUTTON    1 left, 2 middle, 3 right
 //   release BUTTON
 #include <algorithm>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LAYOUT_WIDTH LAYOUT_HEIGHT\n", argv[0]);
         return 2;
     }
-    const std::uint32_t width = std::stoul(argv[1]), height = std::stoul(argv[2]);
+    std::uint32_t width = std::stoul(argv[1]), height = std::stoul(argv[2]);
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 1;
     static const wl_registry_listener listener = {Global, [](void*, wl_registry*, std::uint32_t) {}};
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
         std::istringstream words(line);
         std::string command;
         words >> command;
+        if (command == "extent") {
+            words >> width >> height;
+            std::cout << "ok" << std::endl;
+            continue;
+        }
         if (command == "move") {
             std::uint32_t x = 0, y = 0;
             words >> x >> y;
