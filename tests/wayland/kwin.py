@@ -5,8 +5,8 @@ Wayland front end, driven as the sway tests drive sway:
         prog = kwin.start_program()
         picture = kwin.picture()
 
-KWin offers no virtual pointer and no screen copies to an ordinary client: the pointer is our
-pointer_client over KWin's fake input, pictures come from our screenshot_client over KWin's
+KWin offers no virtual pointer and no screen copies to an ordinary client: the pointer and the
+keys are our pointer_client over KWin's fake input, pictures come from our screenshot_client over KWin's
 screenshot interface on the session bus. KWin grants both only to a program that a desktop entry
 names with the interface it asks for, so the private home holds one entry for each. One output,
 1920 x 1080 logical pixels, at the scale given.
@@ -19,9 +19,13 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
-from sway import SCREEN, HarnessError, START_TIMEOUT, TIMEOUT, Sway, read_ppm, wait_for
+from sway import PACE, SCREEN, HarnessError, START_TIMEOUT, TIMEOUT, Sway, read_ppm, wait_for
+
+# The keys the tests press, by keysym name: their evdev codes, which KWin's fake input takes.
+KEY_CODES = {"Escape": 1, "Return": 28, "Up": 103, "Left": 105, "Right": 106, "Down": 108}
 
 
 def available():
@@ -83,6 +87,12 @@ class KWin(Sway):
 
     def layout_box(self):
         return (0, 0, *SCREEN)
+
+    def keys(self, *names):
+        """Key presses by keysym name, through the fake input's keyboard."""
+        for name in names:
+            self._pointer(f"key {KEY_CODES[name]}")
+            time.sleep(PACE)
 
     def picture(self, output=None):
         """The workspace in device pixels, without the pointer."""

@@ -6,6 +6,8 @@
 //   extent W H      the layout's size from now on (outputs came or went)
 //   press BUTTON    1 left, 2 middle, 3 right
 //   release BUTTON
+//   key CODE        a key pressed and released, by its evdev code (fake input only: on wlroots
+//                   compositors keys come from wtype)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +99,11 @@ int main(int argc, char** argv) {
             }
             lastX = int(x);
             lastY = int(y);
+        } else if (command == "key" && !pointer && org_kde_kwin_fake_input_get_version(fakeInput) >= 4) {
+            std::uint32_t code = 0;
+            words >> code;
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, code, WL_KEYBOARD_KEY_STATE_RELEASED);
         } else if (command == "press" || command == "release") {
             unsigned button = 0;
             words >> button;

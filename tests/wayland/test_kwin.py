@@ -1,8 +1,9 @@
 """The native Wayland front end on KWin (Plasma 5.27) with its virtual backend, a window of the
 desktop's colour maximized beneath: the figure comes up as a layer surface at its place, cut out
 exactly, clicks beside it reach the window, drags by every button end where released, a plain
-right click opens the menu and a right drag does not, On Top chosen off by pointer puts it below
-the window (once KWin restacks), and SIGTERM saves. On an output scaled by 1.5
+right click opens the menu and a right drag does not, the menu works by keys (Mirror, Opacity 60 %
+as the picture shows them), On Top chosen off by pointer puts it below the window (once KWin
+restacks), and SIGTERM saves. On an output scaled by 1.5
 it is composed at device size through the fractional scale and a viewport, and its first-run or
 saved place is the one asked for, although KWin tells the scale only once the first frame is up.
 Skipped where kwin_wayland is missing."""
@@ -13,7 +14,7 @@ import unittest
 
 import kwin
 from sway import ALWAYS_FIGURE, BESIDE_FIGURE, ClickClient, figure_box, menu_at, parse_ini, wait_for
-from test_context_menu import ON_TOP, ROW
+from test_context_menu import MIRROR, ON_TOP, OPACITY, ROW
 
 FIRST_RUN = (908, 488)  # the designed form centred on a 1920 x 1080 output, in device pixels
 
@@ -98,6 +99,27 @@ class OnKWin(KWinTest):
         prog.signal(signal.SIGTERM)
         self.assertEqual(prog.wait_exit(), 0)
         self.assertEqual(parse_ini(prog.settings())["WindStyle"]["OnTop"], "0")
+
+
+    def test_the_menu_by_keys_mirror_then_opacity_60(self):
+        prog = self.start(name="keys")
+        prog.shown_at(FIRST_RUN)
+        point = at(FIRST_RUN, ALWAYS_FIGURE)
+
+        def choose(*keys):
+            self.kwin.click(*point, button=3, park=False)
+            wait_for(lambda: menu_at(self.kwin, point), what="the menu beside the pointer")
+            self.kwin.keys(*keys)
+            self.kwin.park_pointer()
+            wait_for(lambda: not menu_at(self.kwin, point), what="the menu to close")
+        choose(*["Down"] * MIRROR, "Return")
+        prog.shown_at(FIRST_RUN, mirrored=True)
+        choose(*["Down"] * OPACITY, "Right", "Down", "Down", "Return")
+        prog.shown_at(FIRST_RUN, mirrored=True, opacity=155)  # blended over the window, read from the picture
+        prog.signal(signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 0)
+        saved = parse_ini(prog.settings())
+        self.assertEqual((saved["Reflect"]["Value"], saved["Transparent"]["Value"]), ("-1", "155"))
 
 
 class OnKWinAtScale1_5(KWinTest):
