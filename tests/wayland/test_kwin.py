@@ -134,6 +134,12 @@ class OnKWinAtScale1_5(KWinTest):
         shown = re.compile(r"wl_callback@\d+\.done\(\d{4,}\)")  # frame callbacks carry a time
         return wait_for(lambda: len(shown.findall(prog.output())) >= 10 and prog.output(), what="ten frames shown")
 
+    def shown_within(self, left, top):
+        """The figure's pixels in the picture (2880 x 1620 device pixels) lie inside its window of
+        237 x 561 at (left, top)."""
+        box = wait_for(lambda: figure_box(self.kwin.picture()), what="the figure in the picture")
+        self.assertTrue(left <= box[0] and top <= box[1] and box[2] <= left + 237 and box[3] <= top + 561, box)
+
     def margins(self, output):
         top, left = re.findall(r"zwlr_layer_surface_v1@\d+\.set_margin\((-?\d+), 0, 0, (-?\d+)\)", output)[-1]
         return int(left), int(top)
@@ -151,11 +157,13 @@ class OnKWinAtScale1_5(KWinTest):
         # The designed form centred on the 2880 x 1620 device pixels: 1388, 758, that is 925.3,
         # 505.3 logical pixels.
         self.assertEqual(self.margins(output), (925, 505))
+        self.shown_within(1388, 758)
         self.assertEqual(self.saved_position(prog), (1388, 758))
 
     def test_a_saved_place_restores(self):
         prog = self.start("[Position]\nLeft=1428\nTop=852\n", name="restored")
         self.assertEqual(self.margins(self.wire(prog)), (952, 568))
+        self.shown_within(1428, 852)
         self.assertEqual(self.saved_position(prog), (1428, 852))
 
 
