@@ -3,6 +3,7 @@
 // native Wayland front end built in, the Qt one is a shared module carried inside the
 // program as data and loaded only when it runs: a figure on Wayland maps no Qt library.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,15 @@ std::string ExecutableFile(const char* argv0) {
 }
 
 #ifdef FIGURINE_WITH_WAYLAND
+// The carried bytes are read once, to be copied; their whole pages are then handed back, so
+// that the module is not resident twice (they are read again from the file if ever needed).
+void ForgetPages(std::span<const unsigned char> bytes) {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (std::uintptr_t(bytes.data()) + page - 1) / page * page;
+    const auto end = (std::uintptr_t(bytes.data()) + bytes.size()) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 // Loads the carried Qt module from memory (a sealed memory file), once: the program needs no
 // file beside it and may be copied anywhere.
 void* QtModule() {
@@ -58,6 +68,7 @@ void* QtModule() {
             if (n <= 0) break;
             written += std::size_t(n);
         }
+        ForgetPages(bytes);
         void* loaded = written == bytes.size() ? dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL)
                                                : nullptr;
         ::close(fd);  // the mapping stays
