@@ -1,7 +1,8 @@
 // The program: read the command line, choose the front end, make sure there is a display,
 // then create the application, the desktop layer and the form and run the loop. With the
-// native Wayland front end built in, the Qt one is a shared module carried inside the
-// program as data and loaded only when it runs: a figure on Wayland maps no Qt library.
+// native Wayland front end built in, each front end is a shared module carried inside the
+// program as data and loaded only when it runs: a figure on Wayland maps no Qt library, and
+// one on X11 none of the Wayland front end's (cairo, pango, GIO).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,6 @@
 #include <span>
 
 #include "platform/wayland/FrontEndChoice.h"
-#include "platform/wayland/WaylandMain.h"
 #else
 #include "platform/qt/QtMain.h"
 #endif
@@ -33,7 +33,8 @@ TFrm1* Frm1 = nullptr;
 
 #ifdef FIGURINE_WITH_WAYLAND
 namespace assets {
-std::span<const unsigned char> QtFrontEndModule();  // figurine-qt.so
+std::span<const unsigned char> QtFrontEndModule();       // figurine-qt.so
+std::span<const unsigned char> WaylandFrontEndModule();  // figurine-wayland.so
 }
 #endif
 
@@ -55,35 +56,49 @@ void ForgetPages(std::span<const unsigned char> bytes) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
-// Loads the carried Qt module from memory (a sealed memory file), once: the program needs no
-// file beside it and may be copied anywhere.
+// Loads a carried module from memory (a memory file), once: the program needs no file
+// beside it and may be copied anywhere.
+void* LoadCarried(std::span<const unsigned char> bytes, const char* name) {
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += std::size_t(n);
+    }
+    ForgetPages(bytes);
+    void* loaded = written == bytes.size() ? dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL)
+                                           : nullptr;
+    ::close(fd);  // the mapping stays
+    return loaded;
+}
+
 void* QtModule() {
-    static void* const module = [] () -> void* {
-        const std::span<const unsigned char> bytes = assets::QtFrontEndModule();
-        const int fd = memfd_create("figurine-qt.so", MFD_CLOEXEC);
-        if (fd < 0) return nullptr;
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n <= 0) break;
-            written += std::size_t(n);
-        }
-        ForgetPages(bytes);
-        void* loaded = written == bytes.size() ? dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL)
-                                               : nullptr;
-        ::close(fd);  // the mapping stays
-        return loaded;
-    }();
+    static void* const module = LoadCarried(assets::QtFrontEndModule(), "figurine-qt.so");
     return module;
 }
 
-// A function of the Qt module; null, having said why, when it cannot be loaded.
-void* QtModuleFunction(const char* name) {
-    if (void* module = QtModule())
+void* WaylandModule() {
+    static void* const module = LoadCarried(assets::WaylandFrontEndModule(), "figurine-wayland.so");
+    return module;
+}
+
+// A function of a carried module; null, having said why, when it cannot be loaded.
+void* ModuleFunction(void* module, const char* frontEnd, const char* name) {
+    if (module)
         if (void* function = dlsym(module, name)) return function;
     const char* why = dlerror();
-    std::fprintf(stderr, "figurine: the Qt front end cannot be loaded: %s\n", why ? why : "no memory for it");
+    std::fprintf(stderr, "figurine: the %s front end cannot be loaded: %s\n", frontEnd, why ? why : "no memory for it");
     return nullptr;
+}
+
+void* QtModuleFunction(const char* name) { return ModuleFunction(QtModule(), "Qt", name); }
+
+int RunWayland(const std::string& program, const std::string& why) {
+    using Entry = int (*)(const char*, const char*, TFrm1**);
+    auto* run = reinterpret_cast<Entry>(ModuleFunction(WaylandModule(), "Wayland", "figurine_run_wayland_front_end"));
+    return run ? run(program.c_str(), why.c_str(), &Frm1) : cli::kExitNoDisplay;
 }
 
 int RunQt(int argc, char** argv) {
@@ -141,7 +156,7 @@ int main(int argc, char** argv) {
     }
 #ifdef FIGURINE_WITH_WAYLAND
     const wayland::FrontEndChoice choice = wayland::ChooseFrontEnd(invocation.frontEnd, RequestedBy(args));
-    if (choice.frontEnd == wayland::FrontEnd::Wayland) return wayland::RunFigure(program, choice.reason, Frm1);
+    if (choice.frontEnd == wayland::FrontEnd::Wayland) return RunWayland(program, choice.reason);
 #else
     if (invocation.frontEnd == cli::FrontEnd::Wayland) {
         std::fprintf(stderr, "%s: the wayland front end is not available in this build; use --front-end=qt\n",

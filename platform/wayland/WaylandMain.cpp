@@ -43,3 +43,8 @@ int RunFigure(const std::string& program, const std::string& why, TFrm1*& frm1) 
 }
 
 }  // namespace wayland
+
+// The entry of the carried module figurine-wayland.so, found by name.
+extern "C" int figurine_run_wayland_front_end(const char* program, const char* why, TFrm1** frm1) {
+    return wayland::RunFigure(program, why, *frm1);
+}
