@@ -192,13 +192,14 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     auto* self = static_cast<Connection*>(data);
     const auto found = std::ranges::find(self->outputs_, name, [](const auto& o) { return o->globalName; });
     if (found == self->outputs_.end()) return;
-    wl_output* output = (*found)->output;
-    self->outputs_.erase(found);  // the handler sees only the outputs that remain
-    if (self->handlers_.outputRemoved) self->handlers_.outputRemoved(output);
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-        wl_output_release(output);
+    // The handler sees only the outputs that remain, and the removed one until it returns.
+    const std::unique_ptr<Output> removed = std::move(*found);
+    self->outputs_.erase(found);
+    if (self->handlers_.outputRemoved) self->handlers_.outputRemoved(*removed);
+    if (wl_output_get_version(removed->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(removed->output);
     } else {
-        wl_output_destroy(output);
+        wl_output_destroy(removed->output);
     }
 }
 

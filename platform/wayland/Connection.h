@@ -38,7 +38,7 @@ public:
     struct Handlers {
         std::function<void()> lost;                        // the compositor closed the connection
         std::function<void(const Output&)> outputChanged;  // described anew (mode, scale)
-        std::function<void(wl_output*)> outputRemoved;     // before it is destroyed
+        std::function<void(const Output&)> outputRemoved;  // gone from Outputs(), destroyed after
     };
 
     // Connects and reads the globals and the outputs' first descriptions. Throws

@@ -67,6 +67,7 @@ void FigureSurface::Destroy() {
 void FigureSurface::MoveToOutput(const Output& output) {
     Destroy();
     output_ = &output;
+    SetOutputScale(output.scale);
     fullDamage_ = true;
     Create();
 }

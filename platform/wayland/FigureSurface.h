@@ -62,7 +62,8 @@ public:
     // Where the surface's origin was for the pointer events now arriving, in device pixels.
     int EventOriginX() const { return scale_.Device(appliedLeft_); }
     int EventOriginY() const { return scale_.Device(appliedTop_); }
-    // Moves the surface to another output (its old one went away), keeping its margins.
+    // Moves the surface to another output (its old one went away), keeping its margins; the
+    // buffers take that output's integer scale.
     void MoveToOutput(const Output& output);
     void SetKeyboardInteractive(bool interactive);
     // The output's integer scale changed: the buffers' scale follows with the next frame (the

@@ -47,13 +47,14 @@ WaylandPlatform::WaylandPlatform(Connection& connection)
     surface_->SetHandlers({[this] { SurfaceClosed(); }, [this] { FrameShown(); }, [this] { ScaleChanged(); }});
     seat_ = std::make_unique<Seat>(connection.BindSeat(), *this);
     connection_.SetHandlers({[this] { ConnectionLost(); }, [this](const Output& o) { OutputChanged(o); },
-                             [this](wl_output* o) { OutputRemoved(o); }});
+                             [this](const Output& o) { OutputRemoved(o); }});
 }
 
 WaylandPlatform::~WaylandPlatform() {
     if (timer_) g_source_remove(timer_);
     if (signalWatch_) g_source_remove(signalWatch_);
     if (menuDone_) g_source_remove(menuDone_);
+    if (closeCheck_) wl_callback_destroy(closeCheck_);
     connection_.SetHandlers({});
 }
 
@@ -157,24 +158,37 @@ void WaylandPlatform::EndLoop() {
     if (loop_) g_main_loop_quit(loop_);
 }
 
-// The compositor also closes a layer surface whose output goes away; that output's removal
-// follows, and the figure then moves to another output. Only a close of a surface whose
-// output is still there ends the program.
+// The compositor closes a layer surface for good when its output goes away, and may close
+// one for reasons of its own. sway sends the output's removal first: the figure has moved by
+// then, and the close of the surface it left is never dispatched. Where the close comes
+// first, the removal is on its way and arrives before the answer to a sync: a figure that
+// has moved by then lives on; otherwise the program ends, saving, as on Exit.
 void WaylandPlatform::SurfaceClosed() {
+    if (closing_ || closeCheck_) return;
+    movesAtClose_ = moves_;
     static const wl_callback_listener listener = {[](void* self, wl_callback* callback, std::uint32_t) {
         wl_callback_destroy(callback);
         auto* platform = static_cast<WaylandPlatform*>(self);
-        if (platform->connection_.Find(platform->surface_->OnOutput().output)) platform->Close();
+        platform->closeCheck_ = nullptr;
+        if (platform->moves_ == platform->movesAtClose_) platform->Close();
     }};
-    wl_callback_add_listener(wl_display_sync(connection_.Display()), &listener, this);
+    closeCheck_ = wl_display_sync(connection_.Display());
+    wl_callback_add_listener(closeCheck_, &listener, this);
 }
 
-void WaylandPlatform::OutputRemoved(wl_output* output) {
-    if (surface_->OnOutput().output != output) return;
-    if (connection_.Outputs().empty()) return;  // nowhere to go: the compositor's close ends it
+// The figure's output went away: it moves to the first that remains, at the same offsets,
+// and the form pulls it onto that output. With none left it ends, saving, as on Exit.
+void WaylandPlatform::OutputRemoved(const Output& removed) {
+    if (&removed != &surface_->OnOutput()) return;
+    if (connection_.Outputs().empty()) {
+        Close();
+        return;
+    }
     menu_.reset();
     drag_.Cancel();
+    if (pointerSurface_ == surface_->Surface()) pointerSurface_ = nullptr;
     surface_->MoveToOutput(*connection_.Outputs().front());
+    ++moves_;
     if (form_) form_->MonitorsChanged();
 }
 

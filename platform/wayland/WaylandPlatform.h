@@ -73,7 +73,7 @@ private:
     void ScheduleTicks();
     void FrameShown();
     void SurfaceClosed();
-    void OutputRemoved(wl_output* output);
+    void OutputRemoved(const Output& removed);
     void OutputChanged(const Output& output);
     void ScaleChanged();
     DragGesture::Point Local() const;  // the pointer on its surface, in device pixels
@@ -96,6 +96,9 @@ private:
     int interval_ = 0;     // while the form wants ticks; 0 when it stopped them
     bool paused_ = false;  // the last frame is not shown yet (the output is hidden or off): no ticks
     bool closing_ = false;
+    std::uint32_t moves_ = 0;         // the figure's moves to another output so far
+    std::uint32_t movesAtClose_ = 0;  // ... when the compositor closed its surface
+    wl_callback* closeCheck_ = nullptr;  // the sync that tells why it was closed
     bool dialogOpen_ = false;
 
     wl_surface* pointerSurface_ = nullptr;

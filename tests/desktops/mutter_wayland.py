@@ -4,7 +4,9 @@ its Xwayland, the mouse driven through mutter's RemoteDesktop D-Bus interface (X
 reach Wayland input). Checks that a left, right and middle drag each end where the button is
 released, that a plain right click opens the menu, that the open menu takes the keyboard (Escape
 closes it, the arrow keys and Return choose), the window's states (no attention asked when it
-appears), and the position at a pixel ratio of 2.
+appears), clicks beside the figure reaching the window beneath, a double-click opening the bound
+file (a recording xdg-open), SIGTERM and Exit saving the place and the next start restoring it, and
+the position at a pixel ratio of 2.
 
     sudo /usr/bin/python3 tests/desktops/mutter_wayland.py [path/to/figurine]
 
@@ -28,6 +30,7 @@ from harness import wait_for  # noqa: E402
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X button -> evdev code
 KEYS = {"Escape": 1, "Return": 28, "Shift_L": 42, "Right": 106, "Down": 108}  # evdev codes
+EXIT = ("Down",) * 8 + ("Return",)  # the menu's last item
 STAGE = os.environ.get("FIGURINE_MUTTER_STAGE", "")
 SKIPPED = 77  # the exit status ctest reads as a skip
 
@@ -105,6 +108,17 @@ class RemoteInput:
                 time.sleep(0.1)
             time.sleep(0.15)
 
+    def click(self, x, y, button=1):
+        self.move_to(x, y)
+        self.button(button, True)
+        self.button(button, False)
+
+    def double_click(self, x, y):
+        self.move_to(x, y)
+        for pressed in (True, False, True, False):
+            self._call("NotifyPointerButton", "(ib)", BUTTONS[1], pressed)
+            time.sleep(0.03)
+
     def drag(self, start, travel, button, steps=4):
         self.move_to(*start)
         # Over the figure Xwayland's reading is live: it proves the count.
@@ -124,7 +138,7 @@ def main():
     import harness
     from harness import Desktop
     from test_placement import SCALE_50
-    from test_window import GRIP, HEIGHT, WIDTH, position
+    from test_window import GRIP, HEIGHT, MARGIN, WIDTH, position
 
     if len(sys.argv) > 1:
         os.environ["FIGURINE_BIN"] = sys.argv[1]
@@ -190,6 +204,62 @@ def main():
             states = prog.state()
             check(f"stays on top, no taskbar entry: {sorted(states)}", {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"} <= states)
             prog.signal(9)
+
+            # Clicks beside the figure reach the window beneath; a click on it does not.
+            backdrop = desk.desktop_backdrop()
+            prog = desk.start_program(position(600, 300), name="through")
+            wait_for(lambda: prog.geometry(), what="the window")
+            time.sleep(1)
+            for point in [prog.to_screen(*p) for p in MARGIN[1:4]]:
+                mouse.click(*point)
+                check(f"a click at {point} beside the figure reaches the window beneath",
+                      comes(lambda: (1,) + point in backdrop.presses(), f"the click at {point}"))
+            on_figure = prog.to_screen(*GRIP)
+            mouse.click(*on_figure)
+            time.sleep(0.5)
+            check("a click on the figure stays with it", (1,) + on_figure not in backdrop.presses())
+
+            # A double-click opens the bound file through xdg-open (a recording one first on PATH).
+            bound = run / "notes.txt"
+            bound.write_text("bound\n")
+            opened_log = run / "xdg-open.calls"
+            tools = run / "bin"
+            tools.mkdir()
+            (tools / "xdg-open").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{opened_log}'\n")
+            (tools / "xdg-open").chmod(0o755)
+            prog.signal(15)
+            prog.wait_exit()
+            prog = desk.start_program(position(600, 300) + f"[Execute]\nValue={bound}\n", name="through",
+                                      env={"PATH": f"{tools}:{os.environ['PATH']}"})
+            wait_for(lambda: prog.geometry(), what="the window")
+            time.sleep(1)
+            mouse.double_click(*prog.to_screen(*GRIP))
+            check("a double-click opens the bound file",
+                  comes(lambda: opened_log.exists() and opened_log.read_text() == f"file://{bound}\n", "xdg-open"))
+
+            # What a drag changed is saved on SIGTERM and comes back at the next start; Exit saves too.
+            g = prog.geometry()
+            mouse.drag(prog.to_screen(*GRIP), (-200, 120), 1)
+            time.sleep(0.5)
+            prog.signal(15)
+            check("SIGTERM ends it", prog.wait_exit() == 0)
+            saved = prog.settings() or ""
+            check(f"SIGTERM saves the place: {saved.splitlines()[:3]}",
+                  f"[Position]\nLeft={g.x - 200}\nTop={g.y + 120}\n" in saved)
+            prog = desk.start_program(None, name="through")
+            check("the saved place comes back", comes(lambda: tuple(prog.geometry()) == (g.x - 200, g.y + 120, WIDTH, HEIGHT),
+                                                      "the saved place"))
+            time.sleep(0.5)
+            mouse.drag(prog.to_screen(*GRIP), (100, -50), 1)
+            time.sleep(0.5)
+            mouse.move_to(*prog.to_screen(*GRIP))
+            mouse.button(3, True)
+            mouse.button(3, False)
+            comes(lambda: desk.popups_of(prog.pid), "the menu")
+            mouse.key(*EXIT)
+            check("Exit ends it", comes(lambda: not prog.running(), "the program to end") and prog.wait_exit() == 0)
+            check("Exit saves the place", f"[Position]\nLeft={g.x - 100}\nTop={g.y + 70}\n" in (prog.settings() or ""))
+            backdrop.close()
             prog = desk.start_program(position(800, 300), name="hidpi", env={"QT_SCALE_FACTOR": "2"})
             time.sleep(1)
             check(f"at a pixel ratio of 2: {tuple(prog.geometry())}", tuple(prog.geometry()) == (800, 300, 316, 748))

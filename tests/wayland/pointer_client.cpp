@@ -1,6 +1,7 @@
 // A pointer for tests on a wlroots compositor without input devices: a virtual pointer
 // driven by lines on standard input, each answered with "ok" once the compositor has taken it.
-//   move X Y        absolute, in the compositor's layout pixels
+//   move X Y        absolute, in the compositor's layout pixels from the layout's top-left corner
+//   extent W H      the layout's size from now on (outputs came or went)
 //   press BUTTON    1 left, 2 middle, 3 right
 //   release BUTTON
 #include <cstdint>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LAYOUT_WIDTH LAYOUT_HEIGHT\n", argv[0]);
         return 2;
     }
-    const std::uint32_t width = std::stoul(argv[1]), height = std::stoul(argv[2]);
+    std::uint32_t width = std::stoul(argv[1]), height = std::stoul(argv[2]);
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 1;
     static const wl_registry_listener listener = {Global, [](void*, wl_registry*, std::uint32_t) {}};
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
         std::istringstream words(line);
         std::string command;
         words >> command;
+        if (command == "extent") {
+            words >> width >> height;
+            std::cout << "ok" << std::endl;
+            continue;
+        }
         if (command == "move") {
             std::uint32_t x = 0, y = 0;
             words >> x >> y;

@@ -59,11 +59,22 @@ def read_ppm(data):
 class Sway(Started):
     """Headless sway with one 1920x1080 output HEADLESS-1 (more through add_output)."""
 
-    def __init__(self, xwayland=False, scale=1, extra_config=""):
-        self.xwayland, self.scale, self.extra_config = xwayland, scale, extra_config
+    def __init__(self, xwayland=False, scale=1, extra_config="", inputs=True):
+        """inputs: start the held keyboard and the virtual pointer (a compositor that only hosts
+        a nested one needs neither)."""
+        self.xwayland, self.scale, self.extra_config, self.inputs = xwayland, scale, extra_config, inputs
         self._procs = []
         self._logs = []
         self.pointer = None
+
+    def output_config(self):
+        return f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} position 0 0 scale {self.scale}\n"
+
+    def backend_env(self):
+        return {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1"}
+
+    def _start_outputs(self):
+        """More outputs than the backend starts with, once sway runs."""
 
     def _start(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="figurine-sway-"))
@@ -75,7 +86,7 @@ class Sway(Started):
         os.chown(self.runtime, self.uid, self.gid)
         config = self.tmp / "sway.conf"
         config.write_text(
-            f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} position 0 0 scale {self.scale}\n"
+            self.output_config() +
             "output * bg #3070a0 solid_color\n"
             "default_border none\n"
             "default_floating_border none\n"
@@ -83,19 +94,21 @@ class Sway(Started):
             f"xwayland {'enable' if self.xwayland else 'disable'}\n" + self.extra_config)
         config.chmod(0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.runtime),
-               "XDG_RUNTIME_DIR": str(self.runtime), "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
-               "WLR_RENDERER": "pixman"}
+               "XDG_RUNTIME_DIR": str(self.runtime), "WLR_RENDERER": "pixman", **self.backend_env()}
         self.sway = self.spawn("sway", ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups",
                                         "sway", "-c", str(config)], env=env)
         self.socket = wait_for(lambda: self._socket(), START_TIMEOUT, "sway's Wayland socket")
         self.ipc = wait_for(lambda: (glob.glob(str(self.runtime / "sway-ipc.*.sock")) or [None])[0],
                             START_TIMEOUT, "sway's IPC socket")
         wait_for(lambda: self.outputs(), START_TIMEOUT, "sway's outputs")
+        self._start_outputs()
+        if not self.inputs:
+            return
         # Each wtype run is a keyboard of its own that comes and goes with it, and a key sent as a
         # keyboard appears reaches no client yet: one keyboard held here keeps the seat's keyboard.
         self.spawn("keyboard", ["wtype", "-s", "86400000", "-k", "Shift_L"])
-        self.pointer_extent = self.layout_size()  # the pointer's positions count in these, whatever comes later
-        self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, self.pointer_extent)],
+        self.pointer_box = self.layout_box()  # the pointer's positions count in these until follow_layout
+        self.pointer = self.spawn("pointer", [os.environ["FIGURINE_POINTER_CLIENT"], *map(str, self.pointer_box[2:])],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     def _socket(self):
@@ -169,11 +182,17 @@ class Sway(Started):
         found = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("DISPLAY=")]
         return found[0] if found else None
 
-    def layout_size(self):
-        """The extent of all outputs in layout (logical) pixels."""
-        outputs = self.outputs()
-        return (max(o["rect"]["x"] + o["rect"]["width"] for o in outputs),
-                max(o["rect"]["y"] + o["rect"]["height"] for o in outputs))
+    def layout_box(self):
+        """(x, y, width, height) of the box around all outputs, in layout (logical) pixels."""
+        rects = [o["rect"] for o in self.outputs()]
+        x0, y0 = min(r["x"] for r in rects), min(r["y"] for r in rects)
+        return (x0, y0, max(r["x"] + r["width"] for r in rects) - x0, max(r["y"] + r["height"] for r in rects) - y0)
+
+    def follow_layout(self):
+        """The virtual pointer's absolute positions span the layout's box, which outputs coming
+        and going change: the pointer counts anew in the box of the outputs now there."""
+        self.pointer_box = self.layout_box()
+        self._pointer("extent {} {}".format(*self.pointer_box[2:]))
 
     # -- what a user sees and does ------------------------------------------------------------------
 
@@ -191,7 +210,7 @@ class Sway(Started):
 
     def move_pointer(self, x, y):
         """To layout pixel (x, y)."""
-        self._pointer(f"move {x} {y}")
+        self._pointer(f"move {x - self.pointer_box[0]} {y - self.pointer_box[1]}")
 
     def press(self, button=1):
         self._pointer(f"press {button}")
@@ -201,8 +220,8 @@ class Sway(Started):
 
     def park_pointer(self):
         """Into the bottom-right corner, where its picture hides nothing of the figure in grim's."""
-        width, height = self.pointer_extent
-        self.move_pointer(width - 1, height - 1)
+        x, y, width, height = self.pointer_box
+        self.move_pointer(x + width - 1, y + height - 1)
 
     def click(self, x, y, button=1, park=True):
         self.move_pointer(x, y)
@@ -257,6 +276,47 @@ class Sway(Started):
         proc = self.spawn(name, [str(binary), *args], env=self.client_env(**{k: str(v) for k, v in folders.items()},
                                                                            **(env or {})))
         return Figure(self, proc, name, settings_path)
+
+
+class NestedSway(Sway):
+    """sway on wlroots' Wayland backend inside a headless host sway, with outputs WL-1, WL-2...
+    of the given (width, height, x, y[, scale]): device pixels, and the place in the layout's
+    logical pixels. Each output is a window of the host, so one can go away
+    for real, as a monitor unplugged does: unplug closes its window. (sway 1.7 can disable no
+    output of its headless or Wayland backend, which offer no way to switch one off.)"""
+
+    def __init__(self, outputs, **kwargs):
+        super().__init__(**kwargs)
+        self.output_places = outputs
+        self.host = None
+
+    def output_config(self):
+        return "".join(f"output WL-{i} resolution {w}x{h} position {x} {y} scale {scale[0] if scale else 1}\n"
+                       for i, (w, h, x, y, *scale) in enumerate(self.output_places, 1))
+
+    def backend_env(self):
+        return {"WLR_BACKENDS": "wayland", "WAYLAND_DISPLAY": self.host.socket}
+
+    def _start(self):
+        self.host = Sway(inputs=False, extra_config='output HEADLESS-1 resolution 3200x1600\n'
+                                                    'for_window [app_id="wlroots"] floating enable\n')
+        self.host.__enter__()
+        super()._start()
+
+    def _start_outputs(self):
+        for _ in self.output_places[1:]:
+            self.swaymsg("create_output")
+        wait_for(lambda: len(self.outputs()) == len(self.output_places), START_TIMEOUT, "the nested sway's outputs")
+
+    def unplug(self, name):
+        """The output goes away: the host closes its window."""
+        self.host.swaymsg(f'[title="wlroots - {name}"]', "kill")
+        wait_for(lambda: name not in [o["name"] for o in self.outputs()], what=f"{name} gone")
+
+    def close(self):
+        super().close()
+        if self.host:
+            self.host.close()
 
 
 class Figure(Program):

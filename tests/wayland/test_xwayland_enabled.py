@@ -1,13 +1,14 @@
 """The native Wayland front end once more on a sway that runs Xwayland (the other modules run it
 without): the figure still comes up as a layer surface, never as an X11 window, and the place,
-cut-out, click-through, drags, every way out, menu, commands, layers, the launcher and the
-program's own file dialog (still a Wayland window) hold."""
+cut-out, click-through, drags, every way out, menu, commands, layers, the launcher, the program's
+own file dialog (still a Wayland window) and the figure's output going away hold."""
 
 import unittest
 
 import test_context_menu as menu
 import test_figure as figure
 import test_file_chooser as chooser
+import test_outputs as outputs
 
 
 class PlacementWithXwayland(figure.Placement):
@@ -35,6 +36,10 @@ class LauncherWithXwayland(menu.Launcher):
 
 
 class OwnDialogWithXwayland(chooser.OwnDialog):
+    XWAYLAND = True
+
+
+class OutputRemovedWithXwayland(outputs.OutputRemoved):
     XWAYLAND = True
 
 
