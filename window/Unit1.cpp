@@ -14,6 +14,7 @@ TFrm1::TFrm1(Platform& platform, figure::Sheet sheet) : platform_(platform), ani
 }
 
 void TFrm1::FormActivate() {
+    shown_ = true;
     platform_.SetToolWindow();
     platform_.HideApplicationWindow();
     KeepOnScreen();
@@ -46,13 +47,14 @@ void TFrm1::FormDragged(int left, int top) { SetBounds(left, top, width_, height
 
 void TFrm1::MonitorsChanged() {
     monitors_ = platform_.Monitors();
-    if (FollowPixelRatio(true)) animation_.BuildMask(pixelRatio_);
+    if (FollowPixelRatio(shown_)) animation_.BuildMask(pixelRatio_);
     KeepOnScreen();
 }
 
 // The figure keeps its size in its own pixels on the monitor it is on: at another pixel
 // ratio the window is sized anew, around its centre, or from its corner while nothing is
-// shown yet (a restored position stays the saved one). True when the ratio changed.
+// shown yet (the first-run or saved position stays, however often the ratio is corrected
+// before the window is first shown). True when the ratio changed.
 bool TFrm1::FollowPixelRatio(bool keepCentre) {
     const double ratio = MonitorOf(monitors_, {left_, top_, width_, height_}).pixelRatio;
     if (ratio == pixelRatio_) return false;

@@ -22,6 +22,8 @@ public:
     TFrm1(Platform& platform, figure::Sheet sheet);
 
     // Events.
+    // The window is shown, or activated again; the first one ends the start-up, in which a
+    // pixel ratio learned late keeps the window's corner rather than its centre.
     void FormActivate();
     bool FormCloseQuery();  // CanClose: always true
     void Tmr1Timer();
@@ -106,5 +108,6 @@ private:
     TFormStyle formStyle_ = TFormStyle::fsStayOnTop;
     std::uint8_t alphaBlendValue_ = 255;
     bool scr1Visible_ = true;
+    bool shown_ = false;  // activated once: its place is on the screen
     UnseenReasons unseen_;  // the desktop's, for this run only
 };

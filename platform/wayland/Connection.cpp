@@ -6,6 +6,7 @@
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -115,6 +116,7 @@ Connection::~Connection() {
     }
     if (fractionalScale_) wp_fractional_scale_manager_v1_destroy(fractionalScale_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
+    if (relativePointer_) zwp_relative_pointer_manager_v1_destroy(relativePointer_);
     if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
     if (wmBase_) xdg_wm_base_destroy(wmBase_);
     if (seat_) wl_seat_destroy(seat_);
@@ -172,6 +174,9 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
     } else if (is(wp_fractional_scale_manager_v1_interface)) {
         self->fractionalScale_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
                                                                       &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (is(zwp_relative_pointer_manager_v1_interface)) {
+        self->relativePointer_ = Bind<zwp_relative_pointer_manager_v1>(registry, name,
+                                                                       &zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (is(wl_output_interface)) {
         self->AddOutput(name, version);
     }

@@ -12,6 +12,7 @@ struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
+struct zwp_relative_pointer_manager_v1;
 
 namespace wayland {
 
@@ -63,6 +64,7 @@ public:
     // Both, or neither: fractional scales need the viewport to draw a scale-1 buffer smaller.
     wp_viewporter* Viewporter() const { return fractionalScale_ ? viewporter_ : nullptr; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return viewporter_ ? fractionalScale_ : nullptr; }
+    zwp_relative_pointer_manager_v1* RelativePointer() const { return relativePointer_; }  // where offered
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
     const Output* Find(wl_output* output) const;
 
@@ -83,6 +85,7 @@ private:
     std::uint32_t layerShellVersion_ = 0;
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
+    zwp_relative_pointer_manager_v1* relativePointer_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     Handlers handlers_;
     GSource* source_ = nullptr;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "relative-pointer-unstable-v1-client-protocol.h"
+
 namespace wayland {
 
 namespace {
@@ -22,22 +24,29 @@ const wl_pointer_listener kPointerListener = {
         EventsOf(data).PointerButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
     },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
-    [](void*, wl_pointer*) {},                                            // frame
+    [](void* data, wl_pointer*) { EventsOf(data).PointerFrame(); },
     [](void*, wl_pointer*, std::uint32_t) {},                             // axis_source
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},              // axis_stop
     [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},               // axis_discrete
     [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},               // axis_value120
 };
 
+const zwp_relative_pointer_v1_listener kRelativeListener = {
+    [](void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+       wl_fixed_t) { EventsOf(data).PointerRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy)); },
+};
+
 }  // namespace
 
-Seat::Seat(wl_seat* seat, SeatEvents& events) : seat_(seat), events_(events) {
+Seat::Seat(wl_seat* seat, zwp_relative_pointer_manager_v1* relative, SeatEvents& events)
+    : seat_(seat), relativeManager_(relative), events_(events) {
     static const wl_seat_listener listener = {&Seat::Capabilities, [](void*, wl_seat*, const char*) {}};
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (seat_) wl_seat_add_listener(seat_, &listener, this);
 }
 
 Seat::~Seat() {
+    if (relative_) zwp_relative_pointer_v1_destroy(relative_);
     if (pointer_) wl_pointer_release(pointer_);
     if (keyboard_) wl_keyboard_release(keyboard_);
     if (state_) xkb_state_unref(state_);
@@ -51,7 +60,13 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     if (pointer && !self->pointer_) {
         self->pointer_ = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(self->pointer_, &kPointerListener, &self->events_);
+        if (self->relativeManager_) {
+            self->relative_ = zwp_relative_pointer_manager_v1_get_relative_pointer(self->relativeManager_, self->pointer_);
+            zwp_relative_pointer_v1_add_listener(self->relative_, &kRelativeListener, &self->events_);
+        }
     } else if (!pointer && self->pointer_) {
+        if (self->relative_) zwp_relative_pointer_v1_destroy(self->relative_);
+        self->relative_ = nullptr;
         wl_pointer_release(self->pointer_);
         self->pointer_ = nullptr;
     }

@@ -45,7 +45,7 @@ const Output& FirstOutput(const Connection& connection) {
 WaylandPlatform::WaylandPlatform(Connection& connection)
     : connection_(connection), surface_(std::make_unique<FigureSurface>(connection, FirstOutput(connection), true)) {
     surface_->SetHandlers({[this] { SurfaceClosed(); }, [this] { FrameShown(); }, [this] { ScaleChanged(); }});
-    seat_ = std::make_unique<Seat>(connection.BindSeat(), *this);
+    seat_ = std::make_unique<Seat>(connection.BindSeat(), connection.RelativePointer(), *this);
     connection_.SetHandlers({[this] { ConnectionLost(); }, [this](const Output& o) { OutputChanged(o); },
                              [this](const Output& o) { OutputRemoved(o); }});
 }
@@ -73,7 +73,6 @@ void WaylandPlatform::Attach(TFrm1& form, GMainLoop* loop) {
             this);
     }
     ScheduleTicks();
-    form.FormActivate();  // shown: a layer surface is never activated later
 }
 
 void WaylandPlatform::Detach() {
@@ -130,7 +129,14 @@ void WaylandPlatform::Tick() {
     form_->Tmr1Timer();
 }
 
+// The first frame shown is the figure's activation (a layer surface gets no other): the
+// compositor has placed it on its output and told its scale by then, KWin a fractional one
+// only after the first frame was committed.
 void WaylandPlatform::FrameShown() {
+    if (!activated_ && form_) {
+        activated_ = true;
+        form_->FormActivate();
+    }
     if (!paused_ || !form_ || interval_ <= 0) return;
     paused_ = false;
     form_->Tmr1Timer();  // the animation goes on from where it stopped
@@ -243,6 +249,7 @@ void WaylandPlatform::PointerEnter(wl_surface* surface, std::uint32_t, double x,
     pointerSurface_ = surface;
     pointerX_ = x;
     pointerY_ = y;
+    pointerOrigin_ = {surface_->EventOriginX(), surface_->EventOriginY()};
     if (menu_) menu_->PointerMotion(surface, x, y);
 }
 
@@ -260,27 +267,57 @@ DragGesture::Point WaylandPlatform::PointerOnScreen() const {
     const DragGesture::Point local = Local();
     if (drag_.Pressed() != DragGesture::Button::None && grabOrigin_ != GrabOrigin::Current)
         return {originAtPress_.x + local.x, originAtPress_.y + local.y};
-    return {surface_->EventOriginX() + local.x, surface_->EventOriginY() + local.y};
+    return {pointerOrigin_.x + local.x, pointerOrigin_.y + local.y};
 }
 
 // Once the figure has moved well away from where it was pressed, the positions tell the two
-// ways apart: counted from the surface's place at the press they have grown by about that
-// distance, counted from its place now they stay near the pressed point.
+// ways apart. With the pointer's relative motion, exactly: counted from the surface's place at
+// the press they have grown by the pointer's travel, counted from its place now by the travel
+// less the figure's. Without it, by their size: counted from the place at the press they have
+// grown by about the distance moved, counted from the place now they stay near the pressed
+// point (which holds only while the pointer moves a few pixels between events).
 void WaylandPlatform::LearnGrabOrigin() {
     if (grabOrigin_ != GrabOrigin::Unknown) return;
-    const int movedX = surface_->EventOriginX() - originAtPress_.x, movedY = surface_->EventOriginY() - originAtPress_.y;
+    const int movedX = pointerOrigin_.x - originAtPress_.x, movedY = pointerOrigin_.y - originAtPress_.y;
     const int moved = std::abs(movedX) + std::abs(movedY);
     if (moved < 8 * surface_->Ratio()) return;
     const DragGesture::Point local = Local();
-    const int drift = std::abs(local.x - localAtPress_.x) + std::abs(local.y - localAtPress_.y);
-    grabOrigin_ = drift * 2 < moved ? GrabOrigin::Current : GrabOrigin::AtPress;
+    const int driftX = local.x - localAtPress_.x, driftY = local.y - localAtPress_.y;
+    if (travelled_) {
+        const double travelX = travelX_ * surface_->Ratio(), travelY = travelY_ * surface_->Ratio();
+        const double atPress = std::abs(driftX - travelX) + std::abs(driftY - travelY);
+        const double current = std::abs(driftX + movedX - travelX) + std::abs(driftY + movedY - travelY);
+        grabOrigin_ = current < atPress ? GrabOrigin::Current : GrabOrigin::AtPress;
+        return;
+    }
+    grabOrigin_ = (std::abs(driftX) + std::abs(driftY)) * 2 < moved ? GrabOrigin::Current : GrabOrigin::AtPress;
 }
 
 void WaylandPlatform::PointerMotion(double x, double y) {
     pointerX_ = x;
     pointerY_ = y;
+    pointerOrigin_ = {surface_->EventOriginX(), surface_->EventOriginY()};
+    if (seat_->Frames()) {
+        motionPending_ = true;  // its relative motion may come after it
+        return;
+    }
+    FollowMotion();
+}
+
+void WaylandPlatform::PointerRelativeMotion(double dx, double dy) {
+    if (drag_.Pressed() == DragGesture::Button::None) return;
+    travelX_ += dx;
+    travelY_ += dy;
+    travelled_ = true;
+}
+
+void WaylandPlatform::PointerFrame() {
+    if (std::exchange(motionPending_, false)) FollowMotion();
+}
+
+void WaylandPlatform::FollowMotion() {
     if (menu_ && pointerSurface_ != surface_->Surface()) {
-        menu_->PointerMotion(pointerSurface_, x, y);
+        menu_->PointerMotion(pointerSurface_, pointerX_, pointerY_);
         return;
     }
     if (pointerSurface_ != surface_->Surface() || !drag_.Following()) return;
@@ -299,6 +336,7 @@ void WaylandPlatform::FollowPointer() {
 }
 
 void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button, bool pressed) {
+    PointerFrame();  // a motion of the same frame came first
     lastButtonSerial_ = serial;
     if (menu_ && pointerSurface_ != surface_->Surface()) {
         menu_->PointerButton(pointerSurface_, pressed);
@@ -317,6 +355,7 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
         lastLeftAt_ = pointer;
         originAtPress_ = {surface_->EventOriginX(), surface_->EventOriginY()};
         localAtPress_ = Local();
+        travelX_ = travelY_ = 0;
         drag_.Press(which, pointer, {form_->Left(), form_->Top()});
         form_->Scr1MouseDown();
         if (doubleClick) form_->Scr1DblClick();

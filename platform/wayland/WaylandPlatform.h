@@ -66,6 +66,8 @@ private:
     void PointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) override;
     void PointerLeave(wl_surface* surface) override;
     void PointerMotion(double x, double y) override;
+    void PointerRelativeMotion(double dx, double dy) override;
+    void PointerFrame() override;
     void PointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button, bool pressed) override;
     void KeyPressed(std::uint32_t keysym) override;
 
@@ -79,6 +81,7 @@ private:
     DragGesture::Point Local() const;  // the pointer on its surface, in device pixels
     DragGesture::Point PointerOnScreen() const;
     void LearnGrabOrigin();
+    void FollowMotion();  // the pointer's last position, once its frame is complete
     void FollowPointer();
     void OpenMenu();
     void MenuChosen(std::optional<MenuItemId> item);
@@ -96,6 +99,7 @@ private:
     int interval_ = 0;     // while the form wants ticks; 0 when it stopped them
     bool paused_ = false;  // the last frame is not shown yet (the output is hidden or off): no ticks
     bool closing_ = false;
+    bool activated_ = false;  // the first frame has been shown
     std::uint32_t moves_ = 0;         // the figure's moves to another output so far
     std::uint32_t movesAtClose_ = 0;  // ... when the compositor closed its surface
     wl_callback* closeCheck_ = nullptr;  // the sync that tells why it was closed
@@ -103,6 +107,8 @@ private:
 
     wl_surface* pointerSurface_ = nullptr;
     double pointerX_ = 0, pointerY_ = 0;  // on pointerSurface_
+    DragGesture::Point pointerOrigin_;    // where the figure's surface was for that position (device pixels)
+    bool motionPending_ = false;          // a motion whose frame has not ended yet
     std::uint32_t lastButtonSerial_ = 0;
     std::uint32_t lastLeftPress_ = 0;  // time, ms
     DragGesture::Point lastLeftAt_;
@@ -114,6 +120,8 @@ private:
     enum class GrabOrigin { Unknown, AtPress, Current };
     GrabOrigin grabOrigin_ = GrabOrigin::Unknown;
     DragGesture::Point originAtPress_, localAtPress_;
+    double travelX_ = 0, travelY_ = 0;  // the pointer's relative motion since the press (surface pixels)
+    bool travelled_ = false;            // some came: the compositor offers relative motion
 };
 
 }  // namespace wayland

@@ -1,4 +1,4 @@
-// A plain window for tests: an xdg toplevel of one colour that prints "mapped W H" once it
+// A plain window for tests: a maximized xdg toplevel of one colour that prints "mapped W H" once it
 // is shown and "press BUTTON X Y" (surface pixels) for every button pressed on it.
 //   click_client RRGGBB
 #include <cstdint>
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     xdg_toplevel_add_listener(toplevel, &toplevelListener, nullptr);
     xdg_toplevel_set_title(toplevel, "click client");
     xdg_toplevel_set_app_id(toplevel, "click-client");
+    xdg_toplevel_set_maximized(toplevel);  // over the whole output on a stacking desktop (KWin), as sway tiles it
     wl_surface_commit(surface);
     static const wl_pointer_listener pointerListener = {
         [](void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {

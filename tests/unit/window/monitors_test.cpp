@@ -128,6 +128,7 @@ TEST_F(FormTest, TheWindowTakesThePixelRatioOfItsMonitor) {
     WriteIni("[Position]\nLeft=2300\nTop=260\n");
     TFrm1& f = Create();
     EXPECT_EQ((std::array{f.Left(), f.Top(), f.Width(), f.Height()}), (std::array{2300, 260, 316, 748}));
+    f.FormActivate();
     platform.Take();
     f.Tmr1Timer();
     EXPECT_EQ(platform.Take(), (Calls{"Present(316,748)"}));
@@ -148,4 +149,32 @@ TEST_F(FormTest, TheWindowTakesThePixelRatioOfItsMonitor) {
     EXPECT_EQ(f.Width(), 158);
     f.FormCloseQuery();
     EXPECT_NE(ReadIni().find("[Scale]\nValue=0.5\n"), std::string::npos) << ReadIni();
+}
+
+// A compositor may tell the true ratio only once the window is up (KWin at 1.5: its integer
+// scale 2 first, then 1, then 1.5): until the window is first shown each correction sizes it
+// from its corner, so a first-run or saved place stays where it was put; once shown, a change
+// keeps the centre.
+TEST_F(FormTest, ARatioCorrectedBeforeTheWindowIsShownKeepsItsCorner) {
+    struct Case {
+        const char* ini;
+        int left, top;
+    } cases[] = {{"", 1388, 758}, {"[Position]\nLeft=1428\nTop=852\n", 1428, 852}};
+    for (const auto& c : cases) {
+        WriteIni(c.ini);
+        platform.screen = {2880, 1620, 2.0};
+        TFrm1& f = Create();
+        for (const double ratio : {1.0, 1.5}) {
+            platform.screen.pixelRatio = ratio;
+            f.MonitorsChanged();
+        }
+        EXPECT_EQ((std::array{f.Left(), f.Top(), f.Width(), f.Height()}), (std::array{c.left, c.top, 237, 561})) << c.ini;
+        f.FormActivate();
+        platform.screen.pixelRatio = 1.0;
+        f.MonitorsChanged();
+        EXPECT_EQ((std::array{f.Left(), f.Top(), f.Width(), f.Height()}), (std::array{c.left + 39, c.top + 93, 158, 374}));
+        f.FormCloseQuery();
+        EXPECT_NE(ReadIni().find("[Position]\nLeft=" + std::to_string(c.left + 39) + "\nTop=" + std::to_string(c.top + 93) + "\n"),
+                  std::string::npos);
+    }
 }
