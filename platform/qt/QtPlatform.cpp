@@ -29,11 +29,7 @@ void QtPlatform::Attach(TFrm1& form) {
                             [this] {
                                 if (form_) form_->MonitorsChanged();
                             }});
-    QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] {
-        screenSaver_.Tick();
-        window_.CheckMappedWhenDue();
-        if (form_) form_->Tmr1Timer();
-    });
+    QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] { Tick(); });
     OnCloseSignals([this] { Close(); });
     window_.winId();
     WatchWhetherSeen();
@@ -53,15 +49,20 @@ void QtPlatform::WatchWhetherSeen() {
         if (form_) form_->FormUnseen(reason, unseen);
     };
     screenSaver_.Start(window_.windowHandle(), report);
-    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    if (loop && loop->inherits("QEventDispatcherGlib"))
+    if (glibLoop_)
         sessionLock_ = std::make_unique<xdg::SessionLockWatch>([report](bool locked) { report(UnseenReason::SessionLocked, locked); });
+}
+
+void QtPlatform::Tick() {
+    screenSaver_.Tick();
+    window_.CheckMappedWhenDue();
+    if (form_) form_->Tmr1Timer();
 }
 
 void QtPlatform::SetBounds(int left, int top, int width, int height) { placement_.SetBounds(left, top, width, height); }
 
 void QtPlatform::Detach() {
-    tmr1_.stop();
+    StopTimer();
     screenSaver_.Stop();
     sessionLock_.reset();
     window_.SetForm(nullptr);
@@ -93,7 +94,18 @@ void QtPlatform::Present(const figure::Bitmap& pixels, int width, int height, st
 
 void QtPlatform::StartSystemMove() { window_.StartMove(); }
 
-void QtPlatform::StartTimer(int intervalMs) { tmr1_.start(intervalMs); }
+void QtPlatform::StartTimer(int intervalMs) {
+    if (glibLoop_) {
+        glibTmr1_.Start(std::chrono::milliseconds(intervalMs));
+    } else {
+        tmr1_.start(intervalMs);
+    }
+}
+
+void QtPlatform::StopTimer() {
+    glibTmr1_.Stop();
+    tmr1_.stop();
+}
 
 void QtPlatform::Close() { window_.close(); }
 

@@ -7,6 +7,7 @@
 #include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11ScreenSaverWatch.h"
 #include "platform/xdg/ClickSound.h"
+#include "platform/xdg/GlibTicker.h"
 #include "platform/xdg/SessionLockWatch.h"
 #include "window/Platform.h"
 
@@ -33,7 +34,7 @@ public:
     bool KeepsFrame(figure::FrameKey key) const override { return window_.KeepsFrame(key); }
     void StartSystemMove() override;
     void StartTimer(int intervalMs) override;
-    void StopTimer() override { tmr1_.stop(); }
+    void StopTimer() override;
     void Close() override;
 
     std::vector<Monitor> Monitors() const override;
@@ -51,11 +52,16 @@ public:
 
 private:
     void WatchWhetherSeen();
+    void Tick();
 
     FigureWidget window_;
     WindowPlacement placement_{window_};
+    // Tmr1: straight on GLib's loop where Qt runs it (a tick a frame costs less without Qt's
+    // timer path), else a Qt timer.
+    const bool glibLoop_ = GlibLoopRuns();
+    xdg::GlibTicker glibTmr1_{[this] { Tick(); }};
     QTimer tmr1_;
-    ClickSound click_{GlibLoopRuns()};
+    ClickSound click_{glibLoop_};
     X11ScreenSaverWatch screenSaver_;                    // and the monitors' power
     std::unique_ptr<xdg::SessionLockWatch> sessionLock_;  // where Qt's event loop is GLib's
 

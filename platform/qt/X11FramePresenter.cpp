@@ -143,9 +143,9 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     xcb_xfixes_union_region(connection_, hull_, kept.region, hull_);
 
     const int count = int(kept_.size());
-    if (beforeCell_ == (cell + count - 1) % count) kept.changeGc = ChangeGc(before_.data(), pixels.pixels.data());
+    if (beforeCell_ == (cell + count - 1) % count) KnowChange(kept, before_.data(), pixels.pixels.data());
     if (openingCell_ == (cell + 1) % count) {
-        kept_[std::size_t(openingCell_)].changeGc = ChangeGc(pixels.pixels.data(), opening_.data());
+        KnowChange(kept_[std::size_t(openingCell_)], pixels.pixels.data(), opening_.data());
         std::vector<std::uint32_t>().swap(opening_);
     }
     if (++keptCount_ == 1) {
@@ -161,9 +161,12 @@ void X11FramePresenter::Keep(int cell, const figure::Bitmap& pixels, int width, 
     }
 }
 
-// A graphics context that copies only where the frame differs from the one before it, on a
-// grid of tiles (a few hundred rectangles for the X server instead of thousands of runs).
-std::uint32_t X11FramePresenter::ChangeGc(const std::uint32_t* from, const std::uint32_t* to) const {
+// Without a compositor a frame's change is copied through a graphics context that copies only
+// where the frame differs from the one before it, on a grid of tiles (a few hundred rectangles
+// for the X server instead of thousands of runs); under one, as its bounding box.
+void X11FramePresenter::KnowChange(Kept& kept, const std::uint32_t* from, const std::uint32_t* to) const {
+    const x11::TileRect box = x11::ChangedBox(from, to, frameWidth_, frameHeight_);
+    kept.changeBox = {std::int16_t(box.x), std::int16_t(box.y), std::uint16_t(box.width), std::uint16_t(box.height)};
     const int tile = std::max(2, (frameWidth_ * 4 + 79) / 158);  // 4 pixels at the sheet's own size
     std::vector<xcb_rectangle_t> rects;
     for (const x11::TileRect& r : x11::ChangedTiles(from, to, frameWidth_, frameHeight_, tile))
@@ -172,7 +175,7 @@ std::uint32_t X11FramePresenter::ChangeGc(const std::uint32_t* from, const std::
     const std::uint32_t gc = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc, window_, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
     xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, std::uint32_t(rects.size()), rects.data());
-    return gc;
+    kept.changeGc = gc;
 }
 
 // After the frame of the cell before, only what changed is copied; else all of it.
@@ -183,8 +186,18 @@ void X11FramePresenter::Draw() {
         Redraw();
         return;
     }
-    xcb_copy_area(connection_, kept_[std::size_t(current_)].pixmap, window_, changeGc, 0, 0, 0, 0,
-                  std::uint16_t(frameWidth_), std::uint16_t(frameHeight_));
+    const Kept& kept = kept_[std::size_t(current_)];
+    if (mode_.Compositing()) {
+        // The compositor repaints the bounding box of a copy, whatever its clip: copying that
+        // box whole is one rectangle for the X server instead of a few hundred, for the same
+        // repaint. Beside the pose the pixels are see-through by alpha.
+        const xcb_rectangle_t& box = kept.changeBox;
+        if (box.width > 0)
+            xcb_copy_area(connection_, kept.pixmap, window_, gc_, box.x, box.y, box.x, box.y, box.width, box.height);
+    } else {
+        xcb_copy_area(connection_, kept.pixmap, window_, changeGc, 0, 0, 0, 0, std::uint16_t(frameWidth_),
+                      std::uint16_t(frameHeight_));
+    }
     holds_ = current_;
     xcb_flush(connection_);
 }

@@ -65,12 +65,15 @@ private:
     static constexpr int kCells = 16;  // frames of one loop
     struct Kept {
         std::uint32_t pixmap = 0, region = 0;
-        std::uint32_t changeGc = 0;  // copies where it differs from the frame of the cell before; 0: not known
+        // Where it differs from the frame of the cell before: a graphics context that copies
+        // only there (0: not known yet), and the bounding box of those pixels.
+        std::uint32_t changeGc = 0;
+        xcb_rectangle_t changeBox{};
     };
     void DropFrames();
     void Keep(int cell, const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque);
     void Upload(std::uint32_t pixmap, const figure::Bitmap& pixels, int width, int height);
-    std::uint32_t ChangeGc(const std::uint32_t* from, const std::uint32_t* to) const;
+    void KnowChange(Kept& kept, const std::uint32_t* from, const std::uint32_t* to) const;
     void Draw();
     void EnterCompositorPath();
     void LeaveCompositorPath();

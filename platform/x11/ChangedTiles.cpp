@@ -31,4 +31,22 @@ std::vector<TileRect> ChangedTiles(const std::uint32_t* from, const std::uint32_
     return rects;
 }
 
+TileRect ChangedBox(const std::uint32_t* from, const std::uint32_t* to, int width, int height) {
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(width);
+        int x = 0;
+        while (x < width && from[row + std::size_t(x)] == to[row + std::size_t(x)]) ++x;
+        if (x == width) continue;  // the row is the same
+        int last = width - 1;
+        while (from[row + std::size_t(last)] == to[row + std::size_t(last)]) --last;
+        left = std::min(left, x);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (right <= left) return {};
+    return {left, top, right - left, bottom - top};
+}
+
 }  // namespace x11

@@ -16,4 +16,9 @@ struct TileRect {
 // pixels inside them again does no harm.
 std::vector<TileRect> ChangedTiles(const std::uint32_t* from, const std::uint32_t* to, int width, int height, int tile);
 
+// The bounding box of the pixels in which two pictures differ; 0 x 0 at the origin when none do.
+// A compositor repaints the bounding box of each copy into a window whatever the copy's clip,
+// so under one a frame is best copied as this one box: a single rectangle for the X server.
+TileRect ChangedBox(const std::uint32_t* from, const std::uint32_t* to, int width, int height);
+
 }  // namespace x11
