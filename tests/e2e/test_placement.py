@@ -184,11 +184,12 @@ class MonitorChanges(unittest.TestCase):
         return prog
 
     def test_primary_monitor_made_smaller_before_the_first_press(self):
-        prog = self.start(position(1600, 600))
-        prog.wait_geometry((1600, 600, WIDTH, HEIGHT))
+        # The centre ends below the smaller monitor, nearest to it: pulled up flush with its bottom.
+        # (Part of the window stays on that monitor, so the window manager leaves it where it is.)
+        prog = self.start(position(1100, 600))
+        prog.wait_geometry((1100, 600, WIDTH, HEIGHT))
         self.desk.x("xrandr", "--output", "DUMMY0", "--mode", "1280x720")
-        g = wait_for(lambda: (g := prog.geometry()).x + WIDTH <= 1280 and g.y + HEIGHT <= 720 and g,
-                     what="the window wholly on the smaller monitor")
+        g = prog.wait_geometry((1100, 720 - HEIGHT, WIDTH, HEIGHT), "the window wholly on the smaller monitor")
         time.sleep(0.5)
         self.assertEqual(prog.geometry(), g, "nothing else moves")
         prog.signal(signal.SIGTERM)
