@@ -67,7 +67,7 @@ class LauncherTest(unittest.TestCase):
             prog.wait_exit()
 
     def wait_click_ready(self, prog):
-        """The program has put its click into the sound server's cache."""
+        """The program has put its click into the sound server's cache (at its first double-click)."""
         wait_for(lambda: SAMPLE in self.sound.samples(), what="the click sample uploaded")
 
     def double_click(self, prog):
@@ -198,13 +198,13 @@ class Binding(LauncherTest):
 
 
 class Sound(LauncherTest):
-    """Every double-click is heard once, whatever it opens."""
+    """Every double-click is heard once, whatever it opens: the first one too, for which the program
+    first connects to the sound server and uploads its click."""
 
     def test_every_double_click_is_heard(self):
         target = self.desk.tmp / "every click.txt"
         target.write_text("x\n")
         prog = self.start(binding(target))
-        self.wait_click_ready(prog)
         g = prog.geometry()
         calls = len(self.desk.opened())
         with self.sound.recording() as rec:
@@ -232,7 +232,6 @@ class Sound(LauncherTest):
         cases = [(None, None), ("...", None), ("", None), ("relative/name.txt", None),
                  (str(odd), odd), (str(gone), gone), (str(folder), folder)]
         prog = self.start(binding(None))
-        self.wait_click_ready(prog)
         calls = len(self.desk.opened())
         expected = []
         with self.sound.recording() as rec:
@@ -256,6 +255,8 @@ class Sound(LauncherTest):
         # A killed program cannot take its click away; the next one uploads over it rather than
         # adding another, and takes it away when it ends.
         first = self.start()
+        self.assertEqual(self.sound.samples(), [], "the click is uploaded before anyone asks for it")
+        self.double_click(first)
         self.wait_click_ready(first)
         self.kill(first)
         self.assertEqual(self.sound.samples(), [SAMPLE])

@@ -186,8 +186,7 @@ class Launcher(MenuTest):
         target.write_text("notes\n")
         prog = self.start(f"[Position]\nLeft={START[0]}\nTop={START[1]}\n[Execute]\nValue={target}\n",
                           env={"PATH": f"{bin_dir}:{os.environ['PATH']}", "PULSE_SERVER": sound.server})
-        wait_for(lambda: "figurine-click" in sound.samples(), what="the click sample uploaded")
-        with sound.recording() as recording:
+        with sound.recording() as recording:  # the first click connects, uploads, and is heard
             self.sway.double_click(*grip(START))
             calls = wait_for(lambda: log.exists() and [json.loads(l) for l in log.read_text().splitlines()],
                              what="xdg-open to be called")
