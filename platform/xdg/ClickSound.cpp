@@ -89,20 +89,20 @@ void ClickSound::Upload() {
 
 void ClickSound::StreamState(pa_stream* stream, void* self) {
     auto* sound = static_cast<ClickSound*>(self);
-    const PulseLibrary* pa_ = sound->pa_;
-    switch (pa_->stream_get_state(stream)) {
+    const PulseLibrary& pa = *sound->pa_;
+    switch (pa.stream_get_state(stream)) {
         case PA_STREAM_READY:  // the server takes the whole sample now
-            pa_->stream_write(stream, sound->pcm_.data(), sound->pcm_.size(), nullptr, 0, PA_SEEK_RELATIVE);
-            pa_->stream_finish_upload(stream);
+            pa.stream_write(stream, sound->pcm_.data(), sound->pcm_.size(), nullptr, 0, PA_SEEK_RELATIVE);
+            pa.stream_finish_upload(stream);
             break;
         case PA_STREAM_TERMINATED:  // upload finished: the sample is in the server's cache
             sound->ready_ = true;
-            pa_->stream_unref(stream);
+            pa.stream_unref(stream);
             sound->upload_ = nullptr;
             if (sound->pending_) sound->PlaySample();
             break;
         case PA_STREAM_FAILED:
-            pa_->stream_unref(stream);
+            pa.stream_unref(stream);
             sound->upload_ = nullptr;
             break;
         default: break;

@@ -25,7 +25,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.append(str(HERE.parent / "e2e"))
 sys.path.append(str(HERE.parent / "e2e_menu"))
-from harness import (HarnessError, Program, Sheet, Started, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
+from harness import (HarnessError, Probe, Program, Sheet, Started, START_TIMEOUT, TIMEOUT, _detach, _terminate,  # noqa: E402,F401
                      program_path, wait_for)
 from menu_desktop import parse_ini  # noqa: E402,F401
 import x11  # noqa: E402  (its Image class: pixels as (r, g, b))
@@ -388,27 +388,17 @@ def _figure_points():
 ALWAYS_FIGURE, BESIDE_FIGURE = _figure_points()
 
 
-class ClickClient:
-    """A plain window (click_client) that logs the presses it gets; sway tiles it over the output."""
+class ClickClient(Probe):
+    """A plain window (click_client) that logs the presses it gets, in its surface pixels; sway tiles
+    it over the output."""
 
     def __init__(self, sway, colour="3070a0", name="click-client"):
-        self.sway, self.name = sway, name
-        self.events_path = sway.tmp / f"{name}.events"
-        self.events_file = open(self.events_path, "wb")
-        sway._logs.append(self.events_file)
-        self.proc = sway.spawn(name, [os.environ["FIGURINE_CLICK_CLIENT"], colour], stdout=self.events_file)
+        events_path = sway.tmp / f"{name}.events"
+        events_file = open(events_path, "wb")
+        sway._logs.append(events_file)
+        proc = sway.spawn(name, [os.environ["FIGURINE_CLICK_CLIENT"], colour], stdout=events_file)
+        super().__init__(sway, proc, events_path)
         wait_for(lambda: self.events("mapped"), START_TIMEOUT, "the click client's window")
-
-    def events(self, prefix=""):
-        return [line for line in self.events_path.read_text().splitlines() if line.startswith(prefix)]
-
-    def presses(self):
-        """[(button, x, y)] in its surface pixels."""
-        return [tuple(int(v) for v in line.split()[1:]) for line in self.events("press")]
-
-    def close(self):
-        _terminate(self.proc)
-        self.sway.forget(self.proc)
 
 
 def figure_box(picture):
