@@ -16,6 +16,7 @@ BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 FIGURE=$BUILD/figurine
 BARE=$BUILD/bench/bare_window
+RAW=$BUILD/bench/raw_x11_client  # optional: the floor, when it was built
 SECONDS_PER_WINDOW=${MEASURE_SECONDS:-30}
 WARMUP=${WARMUP_SECONDS:-3}
 RUNS=${RUNS:-5}
@@ -24,6 +25,7 @@ for tool in Xvfb openbox xcompmgr xdotool xwininfo xprop python3; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
 [[ -x $FIGURE && -x $BARE ]] || { echo "build figurine and bare_window in $BUILD first" >&2; exit 2; }
+[[ -x $RAW ]] || echo "no $RAW: measuring without the raw client's floor" >&2
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/figurine-measure.XXXXXX")
 RESULTS=$WORK/results
@@ -266,7 +268,8 @@ PY
   kill -TERM "$pid"; wait "$pid" || true
 }
 
-# cpu_condition COMPOSITOR SCALE ROUND: one desktop; the figure, then the bare window of the same size.
+# cpu_condition COMPOSITOR SCALE ROUND: one desktop; the figure, the bare window of the same size,
+# then the raw xcb client showing the same frames (where it was built).
 cpu_condition() {
   local compositor=$1 scale=$2 dir=$WORK/cpu-$1-$2-$3 display key=r$3.c$1.s$2
   display=$(start_desktop "$dir" "$compositor")
@@ -274,6 +277,10 @@ cpu_condition() {
   prepared_settings "$scale" >"$dir/$key.figure/config/figurine.ini"
   steady_cpu "$dir" "$display" "$key.figure" figurine "$FIGURE"
   steady_cpu "$dir" "$display" "$key.bare" bare_window "$BARE" $((158 * scale)) $((374 * scale))
+  if [[ -x $RAW ]]; then
+    steady_cpu "$dir" "$display" "$key.raw" raw_x11_client "$RAW" 400 150 "$scale" \
+      "$( ((compositor)) && echo input || echo bounding)"
+  fi
   stop_desktop "$dir"
 }
 
@@ -388,6 +395,18 @@ def minus(a, b):
 # (compositor, scale, key prefix, desktop name) of the four conditions
 CONDITIONS = [(c, s, f"c{c}.s{s}", "xcompmgr" if c else "none") for c in (0, 1) for s in (1, 2)]
 
+def subject_totals(k, comp, subject):
+    """Each round's subject + X server + compositor, the last two less what they spend on the bare window."""
+    totals = []
+    for r in range($ROUNDS):
+        g = lambda key: v.get(f"r{r}.{k}.{key}") if isinstance(v.get(f"r{r}.{k}.{key}"), float) else None
+        parts = [g(f"{subject}.program.cpu"), minus(g(f"{subject}.xvfb.cpu"), g("bare.xvfb.cpu"))]
+        if comp:
+            parts.append(minus(g(f"{subject}.xcompmgr.cpu"), g("bare.xcompmgr.cpu")))
+        totals.append(sum(parts) if None not in parts else None)
+    good = [t for t in totals if t is not None]
+    return (statistics.median(good) if good else None), totals
+
 print(f"## CPU, % of one core (median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure | bare window | Xvfb, figure | Xvfb, bare window | X server caused by figure | xcompmgr caused by figure | openbox, figure | figure + X server + compositor | each round | target | figure cut out by |")
 print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
@@ -395,21 +414,27 @@ total_targets = {(0, 1): "<= 0.8", (1, 1): "<= 0.6", (1, 2): "<= 1.2"}
 for c, s, k, desktop in CONDITIONS:
     comp = c == 1
     # Each round's total, then their median (the parts' medians need not add up to it).
-    totals = []
-    for r in range($ROUNDS):
-        g = lambda key: v.get(f"r{r}.{k}.{key}") if isinstance(v.get(f"r{r}.{k}.{key}"), float) else None
-        parts = [g("figure.program.cpu"), minus(g("figure.xvfb.cpu"), g("bare.xvfb.cpu"))]
-        if comp:
-            parts.append(minus(g("figure.xcompmgr.cpu"), g("bare.xcompmgr.cpu")))
-        totals.append(sum(parts) if None not in parts else None)
-    good = [t for t in totals if t is not None]
-    total = statistics.median(good) if good else None
+    total, totals = subject_totals(k, comp, "figure")
     print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.figure.program.cpu'))} | "
           f"{f(med(f'{k}.bare.program.cpu'))} | {f(med(f'{k}.figure.xvfb.cpu'))} | {f(med(f'{k}.bare.xvfb.cpu'))} | "
           f"{f(minus(med(f'{k}.figure.xvfb.cpu'), med(f'{k}.bare.xvfb.cpu')))} | "
           f"{f(minus(med(f'{k}.figure.xcompmgr.cpu'), med(f'{k}.bare.xcompmgr.cpu'))) if comp else '-'} | "
           f"{f(med(f'{k}.figure.openbox.cpu'))} | {f(total)} | {' '.join(f(t) for t in totals)} | "
           f"{total_targets.get((c, s), '-')} | {v.get(f'r0.{k}.figure.cut', 'n/a')} |")
+
+if any(key.endswith(".raw.program.cpu") for key in v):
+    print("\n## The floor: a raw xcb client showing the same frames (bench/raw_x11_client), % of one core\n")
+    print("| desktop | scale | raw client | X server caused by it | xcompmgr caused by it | raw + X server + compositor | each round | figure's total | target | raw client cut out by |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for c, s, k, desktop in CONDITIONS:
+        comp = c == 1
+        raw, raw_rounds = subject_totals(k, comp, "raw")
+        figure, _ = subject_totals(k, comp, "figure")
+        print(f"| {desktop} | {100 * s}% | {f(med(f'{k}.raw.program.cpu'))} | "
+              f"{f(minus(med(f'{k}.raw.xvfb.cpu'), med(f'{k}.bare.xvfb.cpu')))} | "
+              f"{f(minus(med(f'{k}.raw.xcompmgr.cpu'), med(f'{k}.bare.xcompmgr.cpu'))) if comp else '-'} | "
+              f"{f(raw)} | {' '.join(f(t) for t in raw_rounds)} | {f(figure)} | {total_targets.get((c, s), '-')} | "
+              f"{v.get(f'r0.{k}.raw.cut', 'n/a')} |")
 
 print(f"\n## Wake-ups of the program, a second (context switches of all its threads; median of $ROUNDS rounds)\n")
 print("| desktop | scale | figure | each round | target | bare window |")
@@ -455,6 +480,10 @@ print("""
   (/proc/PID/task/*/status), a second.
 - X server caused by figure = Xvfb's CPU with the figure running minus Xvfb's CPU with the bare window
   of the same size, on the same X server, measured one after the other.
+- The raw client (bench/raw_x11_client) shows the figure's own 16 frames from a plain poll() loop: each
+  tick one copy of the changed box and the pose as a shape of its window and frame. Under a compositor a
+  32-bit window and the pose as its input shape, as the figure; without one a window of the screen's depth
+  and the pose as its bounding shape, the least the X server can be asked to do for a cut-out figure.
 - The bare window is bench/bare_window: a frameless Qt Widgets window, 158x374 (316x748 at 200%), no drawing.
 - First window mapped: the first time \`xdotool search --onlyvisible --classname\` finds the window (the
   window manager has mapped it, so it is viewable); polled back to back, a few ms per poll.
