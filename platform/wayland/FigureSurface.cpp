@@ -178,7 +178,7 @@ void FigureSurface::SetVisible(bool visible) {
 void FigureSurface::Present(const figure::Bitmap& pixels, int width, int height, std::span<const figure::Span> opaque,
                             figure::FrameKey key) {
     if (!frames_ || frames_->Generation() != key.generation || frames_->Width() != width || frames_->Height() != height ||
-        !(framesScale_ == scale_)) {
+        framesScale_ != scale_) {
         previousFrames_ = std::move(frames_);  // its buffer stays until the new one is attached
         frames_ = std::make_unique<FrameSet>(connection_.Shm(), connection_.Compositor(), key.generation, width, height,
                                              scale_.ratio);
@@ -205,7 +205,7 @@ void FigureSurface::Commit() {
     }
     const int w = std::max(1, framesScale_.Logical(frames_->Width())), h = std::max(1, framesScale_.Logical(frames_->Height()));
     if (w != committedWidth_ || h != committedHeight_) {
-        zwlr_layer_surface_v1_set_size(layer_, std::uint32_t(std::max(1, w)), std::uint32_t(std::max(1, h)));
+        zwlr_layer_surface_v1_set_size(layer_, std::uint32_t(w), std::uint32_t(h));
         committedWidth_ = w;
         committedHeight_ = h;
         fullDamage_ = true;

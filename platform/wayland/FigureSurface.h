@@ -25,10 +25,10 @@ namespace wayland {
 // The figure as a layer surface of one output, anchored to its top-left corner and placed
 // by its margins (exclusive zone -1: panels do not push it about). Positions and sizes come
 // in the output's device pixels; the surface counts in its logical pixels (device pixels /
-// the scale: the output's integer scale as the buffers' scale, or where the compositor
-// offers fractional scales its preferred scale through a viewport, buffers at scale 1). A frame is attached, its changed
-// box damaged and its input region set in one commit, so size, place, picture and region
-// change together. The compositor's frame callbacks tell when a frame has been shown.
+// the scale: the output's integer scale as the buffers' scale, or, where the compositor
+// offers fractional scales, its preferred scale through a viewport with buffers at scale 1).
+// A frame is attached, its changed box damaged and its input region set in one commit, so
+// size, place, picture and region change together. The compositor's frame callbacks tell when a frame has been shown.
 class FigureSurface {
 public:
     struct Handlers {

@@ -270,27 +270,14 @@ DragGesture::Point WaylandPlatform::PointerOnScreen() const {
     return {pointerOrigin_.x + local.x, pointerOrigin_.y + local.y};
 }
 
-// Once the figure has moved well away from where it was pressed, the positions tell the two
-// ways apart. With the pointer's relative motion, exactly: counted from the surface's place at
-// the press they have grown by the pointer's travel, counted from its place now by the travel
-// less the figure's. Without it, by their size: counted from the place at the press they have
-// grown by about the distance moved, counted from the place now they stay near the pressed
-// point (which holds only while the pointer moves a few pixels between events).
 void WaylandPlatform::LearnGrabOrigin() {
     if (grabOrigin_ != GrabOrigin::Unknown) return;
-    const int movedX = pointerOrigin_.x - originAtPress_.x, movedY = pointerOrigin_.y - originAtPress_.y;
-    const int moved = std::abs(movedX) + std::abs(movedY);
-    if (moved < 8 * surface_->Ratio()) return;
     const DragGesture::Point local = Local();
-    const int driftX = local.x - localAtPress_.x, driftY = local.y - localAtPress_.y;
-    if (travelled_) {
-        const double travelX = travelX_ * surface_->Ratio(), travelY = travelY_ * surface_->Ratio();
-        const double atPress = std::abs(driftX - travelX) + std::abs(driftY - travelY);
-        const double current = std::abs(driftX + movedX - travelX) + std::abs(driftY + movedY - travelY);
-        grabOrigin_ = current < atPress ? GrabOrigin::Current : GrabOrigin::AtPress;
-        return;
-    }
-    grabOrigin_ = (std::abs(driftX) + std::abs(driftY)) * 2 < moved ? GrabOrigin::Current : GrabOrigin::AtPress;
+    const double ratio = surface_->Ratio();
+    GrabMotion motion{pointerOrigin_.x - originAtPress_.x, pointerOrigin_.y - originAtPress_.y,
+                      local.x - localAtPress_.x, local.y - localAtPress_.y, std::nullopt, ratio};
+    if (travelled_) motion.travel = GrabMotion::Travel{travelX_ * ratio, travelY_ * ratio};
+    grabOrigin_ = TellGrabOrigin(motion);
 }
 
 void WaylandPlatform::PointerMotion(double x, double y) {

@@ -6,6 +6,7 @@
 
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/FigureSurface.h"
+#include "platform/wayland/GrabOrigin.h"
 #include "platform/wayland/Seat.h"
 #include "platform/xdg/ClickSound.h"
 #include "window/DragGesture.h"
@@ -117,7 +118,6 @@ private:
     // What the pointer's surface positions count from while a button is held: sway counts
     // them from where the surface was at the press for the whole press, others from where
     // the surface is now. Found at the first motion after the figure has moved far enough.
-    enum class GrabOrigin { Unknown, AtPress, Current };
     GrabOrigin grabOrigin_ = GrabOrigin::Unknown;
     DragGesture::Point originAtPress_, localAtPress_;
     double travelX_ = 0, travelY_ = 0;  // the pointer's relative motion since the press (surface pixels)
