@@ -32,6 +32,10 @@ void QtPlatform::Attach(TFrm1& form) {
     QObject::connect(&tmr1_, &QTimer::timeout, &window_, [this] { Tick(); });
     OnCloseSignals([this] { Close(); });
     window_.winId();
+    // Qt leaves a window's base size unset (-1 x -1) and, when it scales (QT_SCALE_FACTOR),
+    // sends it scaled in the size hints: -2 x -2 at 2, which fluxbox reads as a minimum of
+    // 2^32 - 2 and sizes the window to 65534 x 65534. A base of 0 x 0 is sent as it is.
+    window_.windowHandle()->setBaseSize(QSize(0, 0));
     WatchWhetherSeen();
     x11::SkipTaskbarAndPager(window_.windowHandle(), false);
     x11::ShowOnEveryDesktop(window_.windowHandle(), false);
